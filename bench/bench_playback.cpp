@@ -1,6 +1,6 @@
 // Playback benchmark: time to open MP3 and MIDI files, CPU and memory while playing an MP3.
 #include "MediaFixtures.h"
-#include "playback/MediaDevice.h"
+#include "media/MediaDevice.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Prints the playlist's speed and memory figures for 100,000 entries.
-#include "playlist/PlaylistFile.h"
-#include "playlist/PlaylistModel.h"
+#include "core/playlist/PlaylistFile.h"
+#include "core/playlist/PlaylistModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Process entry: the instance lock, forwarding to the running copy, creating the windows.
 #include "app/Instance.h"
 
-#include "accessories/AccessoryWindows.h"
-#include "app/ErrorBox.h"
-#include "app/ForwardRecord.h"
-#include "mainwindow/FormOfQarn.h"
+#include "ui/accessories/AccessoryWindows.h"
+#include "ui/ErrorBox.h"
+#include "core/command/ForwardRecord.h"
+#include "ui/window/FormOfQarn.h"
 #include "platform/CommandChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"

@@ -1,5 +1,5 @@
 // Atomic whole-file replacement: temporary file, fsync, rename.
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Local-socket channel between a second copy and the running player.
 #include "platform/CommandChannel.h"
 
-#include "app/ForwardRecord.h"
+#include "core/command/ForwardRecord.h"
 
 #include <QElapsedTimer>
 #include <QFile>

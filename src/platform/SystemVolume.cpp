@@ -1,5 +1,5 @@
 // The system volume over libpulse, driven synchronously with a bounded wait.
-#include "SystemVolume.h"
+#include "platform/SystemVolume.h"
 
 #include <pulse/pulseaudio.h>
 

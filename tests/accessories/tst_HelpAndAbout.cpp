@@ -1,11 +1,11 @@
 // The help panel inside the main window and the About box with its links.
 #include "TestEnv.h"
 
-#include "accessories/AboutQarn.h"
-#include "app/ErrorBox.h"
+#include "ui/accessories/AboutQarn.h"
+#include "ui/ErrorBox.h"
 #include "app/Instance.h"
-#include "app/ProgramDir.h"
-#include "mainwindow/FormOfQarn.h"
+#include "core/paths/ProgramDir.h"
+#include "ui/window/FormOfQarn.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The real program under X: one copy per user, and what a second start hands over.
 #include "PlayerProcess.h"
 #include "TestEnv.h"
-#include "app/ForwardRecord.h"
+#include "core/command/ForwardRecord.h"
 #include "platform/CommandChannel.h"
 #include "platform/InstanceLock.h"
 

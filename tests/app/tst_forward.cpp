@@ -1,5 +1,5 @@
 // The forwarded command tail and its wire record.
-#include "app/ForwardRecord.h"
+#include "core/command/ForwardRecord.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The instance lock, the private runtime folder and the command channel.
 #include "TestEnv.h"
-#include "app/ForwardRecord.h"
+#include "core/command/ForwardRecord.h"
 #include "platform/CommandChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"

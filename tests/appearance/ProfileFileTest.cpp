@@ -1,5 +1,5 @@
 // Tests of the profile file rules and the stored player settings.
-#include "appearance/ProfileFile.h"
+#include "core/settings/ProfileFile.h"
 #include "FileFaults.h"
 #include "TestEnv.h"
 #include "platform/AtomicFile.h"

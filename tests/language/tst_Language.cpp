@@ -2,12 +2,12 @@
 // failure, and the shipped help files.
 #include "TestEnv.h"
 
-#include "accessories/Calculator.h"
-#include "accessories/Notes.h"
-#include "app/ErrorBox.h"
+#include "ui/accessories/Calculator.h"
+#include "ui/accessories/Notes.h"
+#include "ui/ErrorBox.h"
 #include "app/Instance.h"
-#include "app/ProgramDir.h"
-#include "mainwindow/FormOfQarn.h"
+#include "core/paths/ProgramDir.h"
+#include "ui/window/FormOfQarn.h"
 
 #include <QAbstractButton>
 #include <QAction>

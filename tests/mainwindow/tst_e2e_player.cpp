@@ -3,7 +3,7 @@
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
 #include "TestEnv.h"
-#include "playlist/PlaylistFile.h"
+#include "core/playlist/PlaylistFile.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 // The main window as created: controls, menu, shortcuts and self-sizing.
 #include "TestEnv.h"
-#include "app/ErrorBox.h"
-#include "mainwindow/FormOfQarn.h"
+#include "ui/ErrorBox.h"
+#include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Play/pause, stop and stop-in-place on the main window, with a real file on the device.
 #include "MediaFixtures.h"
 #include "TestEnv.h"
-#include "app/ErrorBox.h"
-#include "mainwindow/FormOfQarn.h"
-#include "playback/MediaDevice.h"
+#include "ui/ErrorBox.h"
+#include "ui/window/FormOfQarn.h"
+#include "media/MediaDevice.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // Start-up paths, the close sequence and the playlist commands, run on the real window and device.
 #include "MediaFixtures.h"
 #include "TestEnv.h"
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 #include "app/Instance.h"
-#include "app/ProgramDir.h"
-#include "appearance/ProfileFile.h"
-#include "mainwindow/FormOfQarn.h"
+#include "core/paths/ProgramDir.h"
+#include "core/settings/ProfileFile.h"
+#include "ui/window/FormOfQarn.h"
 #include "platform/SystemVolume.h"
-#include "playback/MediaDevice.h"
-#include "playlist/PlaylistFile.h"
-#include "playlist/PlaylistModel.h"
+#include "media/MediaDevice.h"
+#include "core/playlist/PlaylistFile.h"
+#include "core/playlist/PlaylistModel.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // Audio CD: packed track/minute/second/frame times, the TOC of a BIN/CUE image, the door.
 #include "MediaFixtures.h"
 #include "platform/CdDoor.h"
-#include "playback/CdAudio.h"
+#include "media/engine/CdAudio.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

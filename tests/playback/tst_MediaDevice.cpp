@@ -1,7 +1,7 @@
 // Media device on real media: formats, play, pause, stop, seek, the end, CD tracks, bad input.
 #include "MediaFixtures.h"
 #include "TestEnv.h"
-#include "playback/MediaDevice.h"
+#include "media/MediaDevice.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 // MIDI file reading: lengths through tempo changes, time/tick mapping, damaged files.
 #include "MediaFixtures.h"
-#include "playback/MidiFile.h"
+#include "core/media/MidiFile.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // MIDI rendering: what libmpv plays from the synthesizer stream, captured with its PCM writer.
 #include "MediaFixtures.h"
 #include "TestEnv.h"
-#include "playback/MidiFile.h"
-#include "playback/MidiStream.h"
+#include "core/media/MidiFile.h"
+#include "media/engine/MidiStream.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Tests of the ".qpl" format and the ".wpl" import.
 #include "TestEnv.h"
-#include "playlist/PlaylistFile.h"
+#include "core/playlist/PlaylistFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

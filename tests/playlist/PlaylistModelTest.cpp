@@ -1,7 +1,7 @@
 // Tests of the path parts, the readability test and the playlist model.
-#include "playlist/PlaylistModel.h"
+#include "core/playlist/PlaylistModel.h"
 #include "TestEnv.h"
-#include "playlist/PathParts.h"
+#include "core/paths/PathParts.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // Tests of the sample tune built into the program folder.
 #include "TestEnv.h"
-#include "appearance/ProfileFile.h"
+#include "core/settings/ProfileFile.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Shared helpers for the tests.
 #include "TestEnv.h"
 
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QDir>
 #include <QStandardPaths>

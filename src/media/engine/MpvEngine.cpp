@@ -1,0 +1,253 @@
+// One libmpv player core: options, event draining on the UI thread, synchronous operations.
+#include "media/engine/MpvEngine.h"
+
+#include <QElapsedTimer>
+
+#include <mpv/client.h>
+
+#include <clocale>
+
+namespace qarn::playback {
+
+namespace {
+
+enum : quint64 { kEofReached = 1, kDuration };
+constexpr int kSeekTimeoutMs = 5000;
+constexpr int kUnloadTimeoutMs = 3000;
+
+void setOpt(mpv_handle* mpv, const char* name, const char* value) {
+    mpv_set_option_string(mpv, name, value);
+}
+
+} // namespace
+
+MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return;
+    // Paused after every load; keep the file at its end instead of unloading it.
+    setOpt(m_mpv, "pause", "yes");
+    setOpt(m_mpv, "keep-open", "yes");
+    setOpt(m_mpv, "idle", "yes");
+    setOpt(m_mpv, "terminal", "no");
+    setOpt(m_mpv, "config", "no");
+    setOpt(m_mpv, "resume-playback", "no");
+    // No cover-art window for audio files, and none of the built-in scripts (each costs a thread).
+    setOpt(m_mpv, "audio-display", "no");
+    setOpt(m_mpv, "load-scripts", "no");
+    setOpt(m_mpv, "ytdl", "no");
+    setOpt(m_mpv, "osc", "no");
+    setOpt(m_mpv, "load-stats-overlay", "no");
+    setOpt(m_mpv, "load-osd-console", "no");
+    setOpt(m_mpv, "load-auto-profiles", "no");
+    setOpt(m_mpv, "input-default-bindings", "no");
+    setOpt(m_mpv, "audio-client-name", "Qarn player");
+    setOpt(m_mpv, "title", "${filename} - Qarn player");
+    if (nullOutputs) {
+        setOpt(m_mpv, "vo", "null");
+        setOpt(m_mpv, "ao", "null");
+    } else {
+        setOpt(m_mpv, "ao", "pulse,alsa");
+        // A longer server-side buffer means fewer wakeups: 0.5 % of a core instead of 1.3 % for
+        // an MP3. Pause and seek still act at once (the stream is corked or flushed).
+        setOpt(m_mpv, "pulse-buffer", "500");
+        // Without it an audio file fails to load when no sound output can be opened.
+        setOpt(m_mpv, "audio-fallback-to-null", "yes");
+    }
+    if (mpv_initialize(m_mpv) < 0 || !m_midi.registerWith(m_mpv)) {
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    // Closing the video window unloads the file rather than leaving a closed window playing.
+    const char* bind[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
+    mpv_command(m_mpv, bind);
+    // Observed rather than read: every read wakes the player core, and the tick reads often.
+    mpv_observe_property(m_mpv, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
+}
+
+MpvEngine::~MpvEngine() {
+    terminate();
+}
+
+void MpvEngine::terminate() {
+    if (!m_mpv)
+        return;
+    // Cleared first so no wakeup can post to an object being destroyed.
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    mpv_terminate_destroy(m_mpv);
+    m_mpv = nullptr;
+    m_loadedEntry = m_loadingEntry = 0;
+    m_loadDone = true;
+}
+
+void MpvEngine::wakeup(void* ctx) {
+    // Called on an mpv thread: only post; one queued drain stands for any number of wakeups.
+    auto* self = static_cast<MpvEngine*>(ctx);
+    if (!self->m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(self, &MpvEngine::drain, Qt::QueuedConnection);
+}
+
+void MpvEngine::drain() {
+    m_drainPosted = false;
+    while (m_mpv) {
+        const mpv_event* e = mpv_wait_event(m_mpv, 0);
+        if (e->event_id == MPV_EVENT_NONE)
+            break;
+        handle(*e);
+    }
+}
+
+void MpvEngine::handle(const mpv_event& e) {
+    switch (e.event_id) {
+    case MPV_EVENT_START_FILE:
+        m_startedEntry = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_loadingEntry != 0 && m_startedEntry == m_loadingEntry) {
+            m_loadedEntry = m_loadingEntry;
+            m_loadingEntry = 0;
+            m_loadDone = true;
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        // END_FILE of a file being replaced (reason STOP) carries its own id and is ignored here.
+        const auto* end = static_cast<const mpv_event_end_file*>(e.data);
+        if (end->playlist_entry_id == m_loadingEntry) {
+            m_loadError =
+                end->reason == MPV_END_FILE_REASON_ERROR ? end->error : MPV_ERROR_LOADING_FAILED;
+            m_loadingEntry = 0;
+            m_loadDone = true;
+        } else if (end->playlist_entry_id == m_loadedEntry) {
+            m_loadedEntry = 0;
+        }
+        break;
+    }
+    case MPV_EVENT_SEEK:
+        m_seekStarted = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_seekStarted)
+            m_seekDone = true;
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* p = static_cast<const mpv_event_property*>(e.data);
+        if (e.reply_userdata == kEofReached)
+            m_eof = p->format == MPV_FORMAT_FLAG && *static_cast<const int*>(p->data) != 0;
+        else if (e.reply_userdata == kDuration)
+            m_duration = p->format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(p->data) : 0;
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        terminate();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MpvEngine::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_mpv && !done()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            break;
+        const mpv_event* e = mpv_wait_event(m_mpv, double(left) / 1000.0);
+        if (e->event_id != MPV_EVENT_NONE)
+            handle(*e);
+    }
+    return done();
+}
+
+QString MpvEngine::load(const QByteArray& url, const QByteArray& fileOptions, int timeoutMs) {
+    if (!m_mpv)
+        return QStringLiteral("the media engine is not running");
+    const char* cmd[] = {"loadfile", url.constData(), "replace",
+                         fileOptions.isEmpty() ? nullptr : fileOptions.constData(), nullptr};
+    mpv_node result;
+    const int rc = mpv_command_ret(m_mpv, cmd, &result);
+    if (rc < 0)
+        return QString::fromUtf8(mpv_error_string(rc));
+    m_loadingEntry = 0;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
+                m_loadingEntry = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    if (m_loadingEntry == 0)
+        return QStringLiteral("the media engine did not accept the file");
+    m_loadedEntry = 0;
+    m_loadError = 0;
+    m_loadDone = false;
+    if (!waitFor([this] { return m_loadDone; }, timeoutMs)) {
+        unload();
+        return QStringLiteral("opening took too long");
+    }
+    if (m_loadedEntry != 0) {
+        // Notices about the previous file may still be on their way; start from the truth.
+        refreshEof();
+        m_duration = 0;
+        mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &m_duration);
+        return {};
+    }
+    return QString::fromUtf8(mpv_error_string(m_loadError ? m_loadError : MPV_ERROR_GENERIC));
+}
+
+void MpvEngine::unload() {
+    if (!m_mpv || (m_loadedEntry == 0 && m_loadingEntry == 0))
+        return;
+    const char* cmd[] = {"stop", nullptr};
+    mpv_command(m_mpv, cmd);
+    // Waiting lets the END_FILE arrive now, so a video window is gone when this returns.
+    waitFor([this] { return m_loadedEntry == 0 && m_loadingEntry == 0; }, kUnloadTimeoutMs);
+    m_loadedEntry = m_loadingEntry = 0;
+}
+
+void MpvEngine::setOption(const char* name, const QByteArray& value) {
+    if (m_mpv)
+        mpv_set_property_string(m_mpv, name, value.constData());
+}
+
+void MpvEngine::setPaused(bool paused) {
+    if (!m_mpv)
+        return;
+    int flag = paused ? 1 : 0;
+    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvEngine::seek(double seconds) {
+    if (!isLoaded())
+        return;
+    const QByteArray target = QByteArray::number(qMax(seconds, 0.0), 'f', 6);
+    const char* cmd[] = {"seek", target.constData(), "absolute+exact", nullptr};
+    m_seekStarted = m_seekDone = false;
+    if (mpv_command(m_mpv, cmd) < 0)
+        return;
+    waitFor([this] { return m_seekDone || !isLoaded(); }, kSeekTimeoutMs);
+    m_seekStarted = false;
+    refreshEof();
+}
+
+// The notice that a seek left the end may still be queued; callers look at once.
+void MpvEngine::refreshEof() {
+    int eof = 0;
+    if (m_mpv)
+        mpv_get_property(m_mpv, "eof-reached", MPV_FORMAT_FLAG, &eof);
+    m_eof = eof != 0;
+}
+
+double MpvEngine::timePos() const {
+    double v = 0;
+    if (!m_mpv || mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &v) < 0)
+        return 0;
+    return v;
+}
+
+} // namespace qarn::playback
