@@ -1,6 +1,6 @@
 // Prints the playlist's speed and memory figures for 100,000 entries.
-#include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
+#include "platform/PlayerFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

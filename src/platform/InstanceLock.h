@@ -18,9 +18,12 @@ public:
     Result tryAcquire();
     void release();
     QString path() const { return m_path; }
+    // Why the last tryAcquire gave Unavailable.
+    QString error() const { return m_error; }
 
 private:
     QString m_path;
+    QString m_error;
     int m_fd = -1;
 };
 

@@ -1,8 +1,6 @@
 // Media made at test time: WAV, MIDI and BIN/CUE written here, the rest encoded by ffmpeg.
 #pragma once
 
-#include "platform/CdDoor.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -33,13 +31,5 @@ struct CdImage {
     std::vector<int> starts; // start frame of each track, then the end
 };
 CdImage writeCdImage(const QString& folder, const std::vector<int>& trackFrames);
-
-// Stands in for the CD drive's door, which no test machine has; records the calls it gets.
-class FakeCdDoor : public qarn::CdDoor {
-public:
-    void open() override { calls << QStringLiteral("open"); }
-    void close() override { calls << QStringLiteral("close"); }
-    QStringList calls;
-};
 
 } // namespace qarn::test

@@ -1,8 +1,6 @@
 // Shared helpers for the tests.
 #include "TestEnv.h"
 
-#include "ui/ErrorBox.h"
-
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,17 +28,6 @@ void writeBytes(const QString& fileName, const QByteArray& bytes) {
 QByteArray readBytes(const QString& fileName) {
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QStringList& shownBoxes() {
-    static QStringList boxes;
-    return boxes;
-}
-
-void recordBoxes() {
-    auto record = [](const QString& text) { shownBoxes() << text; };
-    qarn::setErrorBoxHook(record);
-    qarn::setMessageBoxHook(record);
 }
 
 QString findTool(const QString& name) {

@@ -15,10 +15,6 @@ void ensurePrivateRuntimeDir();
 void writeBytes(const QString& fileName, const QByteArray& bytes);
 QByteArray readBytes(const QString& fileName);
 
-// Message and error boxes are recorded here instead of shown, from recordBoxes() on.
-QStringList& shownBoxes();
-void recordBoxes();
-
 // Path of an executable looked up on PATH, or empty.
 QString findTool(const QString& name);
 

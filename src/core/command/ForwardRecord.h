@@ -9,6 +9,9 @@
 
 namespace qarn {
 
+// The main window's title, which also names the channel a second copy sends to.
+inline constexpr const char* kWindowTitle = "Qarn_player";
+
 inline constexpr quint32 kForwardMarker = 0xF0F0F0F0u;
 inline constexpr int kForwardHeaderSize = 8;
 // Nothing a command line carries comes near this; anything larger is not ours.

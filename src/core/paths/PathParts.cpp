@@ -1,12 +1,7 @@
-// Path parts and the readability test.
+// Path parts.
 #include "core/paths/PathParts.h"
 
-#include <QFile>
 #include <QRegularExpression>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qarn {
 
@@ -22,19 +17,6 @@ QString extensionOf(const QString& path) {
 
 QString folderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
-}
-
-bool IsReadableFile(const QString& path) {
-    if (path.isEmpty())
-        return false;
-    // O_NONBLOCK keeps a FIFO without a writer from stalling the caller.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool readable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
-    return readable;
 }
 
 bool looksLikeUrl(const QString& text) {

@@ -1,4 +1,4 @@
-// Parts of a playlist path ("/" separates folders) and the readability test.
+// Parts of a playlist path ("/" separates folders).
 #pragma once
 
 #include <QString>
@@ -15,10 +15,6 @@ QString fileNameOf(const QString& path);
 QString extensionOf(const QString& path);
 // Text up to and including the last "/"; empty when the path has none.
 QString folderOf(const QString& path);
-
-// True when path names something that can be opened for reading as a file (not a folder).
-// The empty path gives false. Never blocks, not even on a FIFO.
-bool IsReadableFile(const QString& path);
 
 // True when text starts with a URL scheme ("http://", "cdda://"): not a path to resolve.
 bool looksLikeUrl(const QString& text);

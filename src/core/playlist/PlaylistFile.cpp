@@ -1,11 +1,9 @@
-// Reading and writing ".qpl" playlists and importing ".wpl" playlists.
+// The ".qpl" and ".wpl" formats.
 #include "core/playlist/PlaylistFile.h"
 
 #include "core/paths/PathParts.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -13,13 +11,6 @@
 namespace qarn {
 
 namespace {
-
-// Far above any real playlist (100,000 entries are a few MB), far below what would exhaust memory.
-constexpr qint64 kMaxPlaylistBytes = 256LL << 20;
-
-QByteArray readWholeFile(const QString& fileName) {
-    return readRegularFile(fileName, kMaxPlaylistBytes);
-}
 
 bool isAbsoluteOrUrl(const QString& src) {
     return src.startsWith(u'/') || looksLikeUrl(src);
@@ -121,14 +112,6 @@ QByteArray formatQpl(const QStringList& paths) {
     return bytes;
 }
 
-QStringList readQpl(const QString& fileName) {
-    return splitPlaylistLines(readWholeFile(fileName));
-}
-
-void writeQpl(const QString& fileName, const QStringList& paths) {
-    writeFileAtomically(fileName, formatQpl(paths));
-}
-
 QStringList parseWpl(const QByteArray& bytes, const QString& wplFolder) {
     QStringList paths;
     QXmlStreamReader xml(bytes);
@@ -142,10 +125,6 @@ QStringList parseWpl(const QByteArray& bytes, const QString& wplFolder) {
     if (xml.hasError())
         return scanWplLines(bytes, wplFolder);
     return paths;
-}
-
-QStringList readWpl(const QString& fileName) {
-    return parseWpl(readWholeFile(fileName), QFileInfo(fileName).absolutePath());
 }
 
 } // namespace qarn

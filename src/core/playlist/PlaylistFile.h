@@ -1,7 +1,5 @@
-// Playlist files: ".qpl" written and read, ".wpl" imported.
+// Playlist file formats: ".qpl" lines and ".wpl" documents, as bytes.
 #pragma once
-
-#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,20 +15,13 @@ QStringList splitPlaylistLines(QByteArrayView text);
 // The ".qpl" bytes of a playlist: every entry followed by CR LF; an empty list gives no bytes.
 QByteArray formatQpl(const QStringList& paths);
 
-// Reads a ".qpl" file; throws FileError when it cannot be opened or read.
-QStringList readQpl(const QString& fileName);
-
-// Writes a ".qpl" file atomically; throws FileError and keeps the old file on failure.
-void writeQpl(const QString& fileName, const QStringList& paths);
+// Far above any real playlist (100,000 entries are a few MB), far below what would exhaust memory.
+inline constexpr qint64 kMaxPlaylistBytes = 256LL << 20;
 
 // The media paths of a ".wpl" document in document order: the src of every media element,
 // character references decoded, a relative src resolved against wplFolder. A document that is
 // not well-formed XML is scanned line by line for <media src=" instead, each path running to the
 // next double quote. Media without a src, or with an empty one, are skipped.
 QStringList parseWpl(const QByteArray& bytes, const QString& wplFolder);
-
-// Reads and parses a ".wpl" file, resolving against its own folder; throws FileError when it cannot
-// be opened or read.
-QStringList readWpl(const QString& fileName);
 
 } // namespace qarn

@@ -1,11 +1,7 @@
 // The profile (INI) reader and writer, and the player's stored settings.
 #include "core/settings/ProfileFile.h"
 
-#include "platform/AtomicFile.h"
 #include "core/paths/PathParts.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <limits>
 #include <stdexcept>
@@ -53,9 +49,6 @@ int digitValue(QChar c, int base) {
     return -1;
 }
 
-// Settings are a few hundred bytes; a larger file is not ours to load.
-constexpr qint64 kMaxProfileBytes = 16LL << 20;
-
 void checkWritable(QStringView text) {
     for (QChar c : text)
         if (c == u'\r' || c == u'\n' || c == u'\0')
@@ -64,17 +57,14 @@ void checkWritable(QStringView text) {
 
 } // namespace
 
-ProfileFile::ProfileFile(QString fileName) : fileName_(std::move(fileName)) {
-    if (!QFileInfo::exists(fileName_))
-        return;
-    QByteArray bytes;
-    try {
-        bytes = readRegularFile(fileName_, kMaxProfileBytes);
-    } catch (const FileError& e) {
-        // Read as empty, but never saved over: that would throw away what could not be read.
-        unreadable_ = QString::fromStdString(e.what());
-        return;
-    }
+ProfileFile ProfileFile::unreadable(QString fileName, QString why) {
+    ProfileFile file(std::move(fileName), QByteArray());
+    file.unreadable_ = why.isEmpty() ? QStringLiteral("Cannot read %1").arg(file.fileName_) : why;
+    return file;
+}
+
+ProfileFile::ProfileFile(QString fileName, const QByteArray& bytes)
+    : fileName_(std::move(fileName)) {
     bool breakStyleSeen = false;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -217,12 +207,6 @@ QByteArray ProfileFile::toBytes() const {
     return bytes;
 }
 
-void ProfileFile::save() const {
-    if (!unreadable_.isEmpty())
-        throw FileError(unreadable_.toStdString());
-    writeFileAtomically(fileName_, toBytes());
-}
-
 PlayerSettings PlayerSettings::read(const ProfileFile& file, const QString& programDir) {
     PlayerSettings s;
     s.theme = file.readString(u"Color", u"Theme", QString());
@@ -273,8 +257,9 @@ QString defaultThemeFolder(const QString& programDir) {
     return withSlash(programDir) + QStringLiteral("thems/default/");
 }
 
-QString themeFolderFrom(const QString& stored, const QString& programDir) {
-    if (!stored.isEmpty() && IsReadableFile(stored + QStringLiteral("play.bmp")))
+QString themeFolderFrom(const QString& stored, const QString& programDir,
+                        const std::function<bool(const QString&)>& isReadableFile) {
+    if (!stored.isEmpty() && isReadableFile(stored + QStringLiteral("play.bmp")))
         return stored;
     return defaultThemeFolder(programDir);
 }

@@ -5,13 +5,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace qarn {
 
-// An INI file loaded once into memory, read and changed there, and saved atomically when the
-// caller chooses. Lines are "[Section]" headers and "Key=Value" entries; everything else is kept
+// An INI file held in memory, read and changed there; its bytes are written back when the caller
+// chooses (platform/PlayerFiles.h loads and saves it). Lines are "[Section]" headers and "Key=Value" entries; everything else is kept
 // byte for byte when the file is saved.
 //
 // Rules: section and key names match without regard to case (blanks around them ignored); the
@@ -21,11 +22,15 @@ namespace qarn {
 // CR or LF; new lines use the file's first break style (LF for a new file).
 class ProfileFile {
 public:
-    // Loads fileName; a file that is missing or cannot be read is taken as empty (and one that
-    // exists but cannot be read is never saved over).
-    explicit ProfileFile(QString fileName);
+    // The file's content as read; a missing file is empty.
+    ProfileFile(QString fileName, const QByteArray& bytes);
+    // A file that exists but could not be read: taken as empty, and never saved over, since that
+    // would throw away what could not be read.
+    static ProfileFile unreadable(QString fileName, QString why);
 
     const QString& fileName() const { return fileName_; }
+    // Why the file could not be read; empty when it was.
+    const QString& unreadableReason() const { return unreadable_; }
 
     bool valueExists(QStringView section, QStringView key) const;
     QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
@@ -35,16 +40,12 @@ public:
     // Any integer other than 0 is true; text that is no integer gives the default.
     bool readBool(QStringView section, QStringView key, bool defaultValue) const;
 
-    // These change the loaded copy only; save() writes it. A key is replaced in place, or added at
+    // These change the copy in memory only. A key is replaced in place, or added at
     // the end of its section, or with a new section at the end of the file. A line break or zero
     // in a name or value would corrupt the file: std::invalid_argument, nothing changes.
     void writeString(QStringView section, QStringView key, const QString& value);
     void writeInteger(QStringView section, QStringView key, int value);
     void writeBool(QStringView section, QStringView key, bool value);
-
-    // Replaces the file atomically with the loaded copy and its changes. Throws FileError; the
-    // file on disk is then as before, and the copy in memory keeps the changes.
-    void save() const;
 
     QByteArray toBytes() const;
 
@@ -95,7 +96,11 @@ QString defaultLastFile(const QString& programDir);
 // programDir/thems/default/, ending in "/".
 QString defaultThemeFolder(const QString& programDir);
 // stored when stored + "play.bmp" is a readable file, else the default theme folder.
-QString themeFolderFrom(const QString& stored, const QString& programDir);
+QString themeFolderFrom(const QString& stored, const QString& programDir,
+                        const std::function<bool(const QString&)>& isReadableFile);
+
+// Settings are a few hundred bytes; a larger file is not ours to load.
+inline constexpr qint64 kMaxProfileBytes = 16LL << 20;
 
 inline constexpr char kSampleTuneName[] = "OdeToJoy.mid";
 

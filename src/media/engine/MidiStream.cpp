@@ -1,6 +1,8 @@
 // MIDI through libmpv: FluidSynth renders the song into a WAV byte stream read by libmpv.
 #include "media/engine/MidiStream.h"
 
+#include "platform/Memory.h"
+
 #include <QFileInfo>
 
 #include <fluidsynth.h>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <malloc.h>
 
 namespace qarn::playback {
 
@@ -263,7 +264,7 @@ void MidiProtocol::dropIdleSynth() {
     for (const Synth& s : idle)
         destroy(s);
     // The synth's many small blocks would otherwise stay in the heap: 12 MB resident for nothing.
-    malloc_trim(0);
+    releaseFreedMemory();
 }
 
 void MidiProtocol::destroy(Synth s) {

@@ -1,9 +1,7 @@
-// The About box, its links and their colour effects, and the main window's About command.
+// The About box, its texts in both languages, its links and their colour effects.
 #include "ui/accessories/AboutQarn.h"
 
-#include "app/Instance.h"
 #include "core/language/Bilingual.h"
-#include "ui/window/FormOfQarn.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -204,26 +202,14 @@ void TAboutQarn::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
 }
 
-// Rebuilt on every opening, so the box always speaks the language in effect now.
-void TFormOfQarn::About1Click() {
-    // Created at start-up with the other windows; only a bare test runs without it.
-    if (!AboutQarn)
-        return;
-    const bool english = GetLanguage();
-    AboutQarn->FirstStrings->clear();
-    AboutQarn->Memo2->clear();
-    AboutQarn->FirstStrings->appendPlainText(kNotice.pick(english));
-    AboutQarn->OffSite->setText(kSiteHeading.pick(english));
-    AboutQarn->OffSite->adjustSize();
-    AboutQarn->Memo2->appendPlainText(kThanks.pick(english));
+void TAboutQarn::fillTexts(bool english) {
+    FirstStrings->clear();
+    Memo2->clear();
+    FirstStrings->appendPlainText(kNotice.pick(english));
+    OffSite->setText(kSiteHeading.pick(english));
+    OffSite->adjustSize();
+    Memo2->appendPlainText(kThanks.pick(english));
     // Appending scrolls to the end; the notice is read from its start.
-    AboutQarn->FirstStrings->moveCursor(QTextCursor::Start);
-    AboutQarn->Memo2->moveCursor(QTextCursor::Start);
-
-    // Not modal: the player stays usable while the box is open.
-    AboutQarn->setWindowState(AboutQarn->windowState() & ~Qt::WindowMinimized);
-    AboutQarn->show();
-    AboutQarn->raise();
-    AboutQarn->activateWindow();
-    AboutQarn->OKHideIt->setFocus();
+    FirstStrings->moveCursor(QTextCursor::Start);
+    Memo2->moveCursor(QTextCursor::Start);
 }

@@ -26,6 +26,9 @@ public:
     static QString mailAddress();
     static QString siteAddress();
 
+    // The notice, the site heading and the thanks in one language.
+    void fillTexts(bool english);
+
     void OKHideItClick();
     void SiteClick();
     void MailClick();

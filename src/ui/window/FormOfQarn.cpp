@@ -74,7 +74,8 @@ const char* const kShownShortcutProperty = "qarnShownShortcut";
 
 } // namespace
 
-TFormOfQarn::TFormOfQarn(QWidget* parent, bool runFormCreate) : QWidget(parent) {
+TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
+    : m_startup(std::move(startup)) {
     chooseFilesToOpen = [this] {
         return OpenD()->exec() == QDialog::Accepted ? OpenD()->selectedFiles() : QStringList();
     };

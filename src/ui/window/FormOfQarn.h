@@ -27,6 +27,13 @@ class MediaDevice;
 
 namespace qarn {
 class CommandChannelServer;
+
+// What the process hands the window when it starts.
+struct StartupInputs {
+    QString argument;   // the first command-line argument; empty when there is none
+    QString socketPath; // where a second copy's command line arrives; empty: no channel
+};
+
 class PlaylistModel;
 class SystemVolume;
 } // namespace qarn
@@ -35,7 +42,7 @@ class TFormOfQarn : public QWidget {
     Q_OBJECT
 public:
     // Without runFormCreate the window stays as designed (tests of the stored layout).
-    explicit TFormOfQarn(QWidget* parent = nullptr, bool runFormCreate = true);
+    explicit TFormOfQarn(qarn::StartupInputs startup = {}, bool runFormCreate = true);
     ~TFormOfQarn() override;
 
     // ---- Controls, under their stored names --------------------------------------------
@@ -247,6 +254,7 @@ private:
     QPointer<QFileDialog> m_openDialog;
     QPointer<QFileDialog> m_saveDialog;
     qarn::CommandChannelServer* m_channel = nullptr;
+    qarn::StartupInputs m_startup;
     QPoint m_dragOffset;
     QWidget* m_dragSource = nullptr;
     bool m_closing = false;

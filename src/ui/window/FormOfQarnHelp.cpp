@@ -1,7 +1,11 @@
-// The help panel of the main window: shown from the menu (F1), hidden by its own button.
+// The main window's help commands: the help panel (F1, hidden by its own button) and About.
 #include "ui/window/FormOfQarn.h"
 
+#include "ui/Windows.h"
+#include "ui/accessories/AboutQarn.h"
+
 #include <QGroupBox>
+#include <QPushButton>
 
 // The window follows the panel's visibility through its automatic sizing; its text comes from
 // LangCh, so opening and closing keep whatever the user typed into it.
@@ -11,4 +15,18 @@ void TFormOfQarn::NQarnplayerhelp1Click() {
 
 void TFormOfQarn::Button2Click() {
     GroupBox1->hide();
+}
+
+// Rebuilt on every opening, so the box always speaks the language in effect now.
+void TFormOfQarn::About1Click() {
+    // Created at start-up with the other windows; only a bare test runs without it.
+    if (!AboutQarn)
+        return;
+    AboutQarn->fillTexts(GetLanguage());
+    // Not modal: the player stays usable while the box is open.
+    AboutQarn->setWindowState(AboutQarn->windowState() & ~Qt::WindowMinimized);
+    AboutQarn->show();
+    AboutQarn->raise();
+    AboutQarn->activateWindow();
+    AboutQarn->OKHideIt->setFocus();
 }

@@ -3,10 +3,10 @@
 
 #include "ui/accessories/Calculator.h"
 #include "ui/accessories/Notes.h"
-#include "app/Instance.h"
+#include "ui/Windows.h"
 #include "core/paths/ProgramDir.h"
 #include "core/language/Bilingual.h"
-#include "platform/AtomicFile.h"
+#include "platform/Files.h"
 
 #include <QAction>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/language/Bilingual.h"
 #include "media/MediaDevice.h"
 #include "core/paths/PathParts.h"
-#include "core/playlist/PlaylistFile.h"
+#include "platform/PlayerFiles.h"
 #include "core/playlist/PlaylistModel.h"
 
 #include <QListView>

@@ -3,6 +3,7 @@
 
 #include "core/paths/ProgramDir.h"
 #include "core/settings/ProfileFile.h"
+#include "platform/PlayerFiles.h"
 #include "media/MediaDevice.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
@@ -23,9 +24,9 @@ void TFormOfQarn::ThemeCreator(const QString& theme) {
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
-    const qarn::ProfileFile ini(qarn::settingsFilePath(qarn::programFilePath()));
+    const qarn::ProfileFile ini = qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
     const auto s = qarn::PlayerSettings::read(ini, qarn::programDir());
-    ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir());
+    ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir(), qarn::IsReadableFile);
     move(s.left, s.top);
     TrackBar2->setValue(s.transparent);
     Repeat->setChecked(s.repeat);
@@ -41,7 +42,7 @@ void TFormOfQarn::readSettings() {
 
 // Stops at the first failure: what was saved before stays, the rest is not written.
 void TFormOfQarn::writeSettings() {
-    qarn::ProfileFile ini(qarn::settingsFilePath(qarn::programFilePath()));
+    qarn::ProfileFile ini = qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
     qarn::PlayerSettings s;
     s.top = pos().y();
     s.left = pos().x();
@@ -50,7 +51,7 @@ void TFormOfQarn::writeSettings() {
     s.random = Randomplay1->isChecked();
     s.savePlayList = Saveplaylistonexit1->isChecked();
     s.writeWindowAndOptions(ini);
-    ini.save();
+    qarn::saveProfile(ini);
     if (Saveplaylistonexit1->isChecked())
         qarn::writeQpl(qarn::programFile("Last.qpl"), PathList());
     s.lastFile = MediaPlayer1->FileName();
@@ -62,7 +63,7 @@ void TFormOfQarn::writeSettings() {
     s.hidePl = Hideplaylistifinactive1->isChecked();
     s.engLang = GetLanguage();
     s.writeRemaining(ini);
-    ini.save();
+    qarn::saveProfile(ini);
 }
 
 // These two only flip their tick; the tick reaches the settings file at close.

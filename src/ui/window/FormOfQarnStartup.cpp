@@ -2,9 +2,10 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "ui/ErrorBox.h"
-#include "app/Instance.h"
+#include "core/command/ForwardRecord.h"
 #include "core/paths/ProgramDir.h"
 #include "core/settings/ProfileFile.h"
+#include "platform/PlayerFiles.h"
 #include "core/language/Bilingual.h"
 #include "platform/SystemVolume.h"
 #include "media/MediaDevice.h"
@@ -42,8 +43,8 @@ void TFormOfQarn::FormCreate() {
     std::srand(unsigned(QTime::currentTime().msecsSinceStartOfDay()));
     setWindowTitle(QString::fromLatin1(qarn::kWindowTitle));
     // From now on a second copy finds us.
-    if (!qarn::commandSocketPath().isEmpty())
-        listenForCommands(qarn::commandSocketPath());
+    if (!m_startup.socketPath.isEmpty())
+        listenForCommands(m_startup.socketPath);
     Label1->setText(QStringLiteral("no file\n"));
     Label1->adjustSize();
     try {
@@ -54,7 +55,7 @@ void TFormOfQarn::FormCreate() {
     // Asking the sound server and opening the first file take a while: the window comes first.
     QTimer::singleShot(0, this, [this] {
         readSystemVolume();
-        loadStartupMedia(qarn::startupArgument());
+        loadStartupMedia(m_startup.argument);
     });
 }
 
@@ -92,7 +93,8 @@ void TFormOfQarn::loadStartupMedia(const QString& argument) {
             return;
         }
         if (!Saveplaylistonexit1->isChecked()) {
-            const qarn::ProfileFile ini(qarn::settingsFilePath(qarn::programFilePath()));
+            const qarn::ProfileFile ini =
+                qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
             const QString last =
                 ini.readString(u"Init", u"LastFile", qarn::defaultLastFile(qarn::programDir()));
             Playlist->AppendPath(last);
