@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace qarn::test;
 
@@ -52,6 +53,30 @@ private slots:
         QVERIFY(first->waitForFinished(10000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
+    }
+
+    // A copy that cannot take the lock must leave the running copy's channel alone.
+    void copyWithoutTheLockLeavesTheChannelAlone() {
+        PlayerSandbox box;
+        QVERIFY(box.isValid());
+        // A folder where the lock file belongs: the lock can be neither taken nor tested.
+        QVERIFY(QDir(box.runtimeDir()).mkdir("OnlyOneCopyOfQarnPlayer"));
+        const QString socketPath = box.runtimeDir() + "/Qarn_player";
+        qarn::CommandChannelServer running([](const QString&) {});
+        QVERIFY(running.listen(socketPath));
+        auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(socketPath).constData(), &st) == 0 ? st.st_ino : 0;
+        };
+        const auto before = inode();
+        QVERIFY(before != 0);
+
+        auto player = box.start({}, {}, QProcess::SeparateChannels);
+        QCOMPARE(waitForWindow(player->processId()).size(), 1);
+        QCOMPARE(inode(), before);
+        player->terminate();
+        QVERIFY(player->waitForFinished(10000));
+        QVERIFY(player->readAllStandardError().contains("no single-instance lock"));
     }
 
     // The test itself is the running copy: the real program must hand over exactly this.

@@ -1,4 +1,4 @@
-// Tests of the atomic file replacement.
+// Tests of whole-file reads, the atomic replacement and the readability test.
 #include "FileFaults.h"
 #include "TestEnv.h"
 #include "platform/Files.h"
@@ -9,7 +9,10 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qarn;
 using qarn::test::readBytes;
@@ -147,6 +150,42 @@ private slots:
         QVERIFY(!IsReadableFile(QString()));
         QVERIFY(!IsReadableFile(dir.path()));
         QVERIFY(IsReadableFile(fifo)); // and returns although nobody writes to it
+    }
+
+    // A read takes what the file holds, not the cap: a one-line playlist read with a cap far
+    // above the memory the process may use must still succeed.
+    void readReservesTheFileNotTheCap() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves far more address space than the limit set here");
+#endif
+        QTemporaryDir dir;
+        const QString file = dir.filePath("one.qpl");
+        writeBytes(file, "/m/a.mp3\r\n");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = 1ULL << 30;
+            ::setrlimit(RLIMIT_AS, &limit);
+            try {
+                const QByteArray bytes = readRegularFile(file, 8LL << 30);
+                ::_exit(bytes == "/m/a.mp3\r\n" ? 0 : 2);
+            } catch (...) {
+                ::_exit(3);
+            }
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    void readRefusesWhatIsOverTheCap() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("big.INI");
+        writeBytes(file, QByteArray(101, 'x'));
+        QCOMPARE(readRegularFile(file, 101).size(), 101);
+        QVERIFY_THROWS_EXCEPTION(FileError, readRegularFile(file, 100));
     }
 };
 

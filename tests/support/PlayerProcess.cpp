@@ -44,11 +44,11 @@ QProcessEnvironment PlayerSandbox::environment() const {
     return env;
 }
 
-std::unique_ptr<QProcess> PlayerSandbox::start(const QStringList& args,
-                                               const QString& workDir) const {
+std::unique_ptr<QProcess> PlayerSandbox::start(const QStringList& args, const QString& workDir,
+                                               QProcess::ProcessChannelMode channels) const {
     auto p = std::make_unique<QProcess>();
     p->setProcessEnvironment(environment());
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(channels);
     if (!workDir.isEmpty())
         p->setWorkingDirectory(workDir);
     p->start(executable(), args);

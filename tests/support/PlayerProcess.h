@@ -20,8 +20,11 @@ public:
     QString runtimeDir() const { return m_runtime.path(); }
     QString executable() const { return m_program.path() + "/qarn-player"; }
 
-    // Starts a copy with the sandbox's environment.
-    std::unique_ptr<QProcess> start(const QStringList& args, const QString& workDir = {}) const;
+    // Starts a copy with the sandbox's environment; its standard error goes to the test's
+    // unless the channels say otherwise.
+    std::unique_ptr<QProcess>
+    start(const QStringList& args, const QString& workDir = {},
+          QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const;
     QProcessEnvironment environment() const;
 
 private:
