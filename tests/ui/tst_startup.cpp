@@ -12,10 +12,16 @@
 #include "ui/Windows.h"
 #include "ui/window/FormOfQarn.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QSlider>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -351,6 +357,39 @@ private slots:
         w->Saveplaylist1Click();
         QVERIFY(!w->IsPlaying);
         QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    // The dialog closed while the completer shows its list: nothing of it stays on screen, and
+    // the next shortcut reaches the window.
+    void openDialogLeavesNoPopupBehind() {
+        create(QString());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        bool listShown = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            QFileDialog* d = w->OpenD();
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (edit && edit->completer()) {
+                d->setDirectory(dir());
+                edit->setFocus();
+                QTest::keyClicks(edit, dir() + "/");
+                for (int i = 0; i < 100 && !listShown; ++i) {
+                    edit->completer()->complete();
+                    QTest::qWait(20);
+                    listShown = edit->completer()->popup()->isVisible();
+                }
+            }
+            // Closed while the list is up, as Enter on a typed path does.
+            static_cast<QDialog*>(d)->reject();
+        });
+        const QStringList chosen = w->chooseFilesToOpen();
+        QVERIFY(listShown);
+        QVERIFY(chosen.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        w->activateWindow();
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        QVERIFY(w->GroupBox1->isVisible());
     }
 };
 

@@ -1,16 +1,18 @@
 // The main window's controls, menu, components and the wiring of their events.
 #include "ui/window/FormOfQarn.h"
 
-#include "ui/ErrorBox.h"
-#include "ui/window/Pictures.h"
+#include "core/playlist/PlaylistModel.h"
+#include "media/MediaDevice.h"
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
-#include "media/MediaDevice.h"
-#include "core/playlist/PlaylistModel.h"
+#include "ui/ErrorBox.h"
+#include "ui/window/Pictures.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -69,6 +71,13 @@ private:
     int m_height;
 };
 
+// Enter on a typed path closes the dialog but not the completer's list.
+void closeCompleterPopups(QFileDialog* dialog) {
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (completer->popup() && completer->popup()->isVisible())
+            completer->popup()->hide();
+}
+
 const char* const kShortcutProperty = "qarnShortcut";
 const char* const kShownShortcutProperty = "qarnShownShortcut";
 
@@ -76,14 +85,25 @@ const char* const kShownShortcutProperty = "qarnShownShortcut";
 
 TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
     : m_startup(std::move(startup)) {
+    // A dialog is used once: its completer's list can outlive it on screen and swallow the next
+    // keys. The folder it ended in is where the next one starts.
     chooseFilesToOpen = [this] {
-        return OpenD()->exec() == QDialog::Accepted ? OpenD()->selectedFiles() : QStringList();
+        QFileDialog* d = OpenD();
+        const QStringList files =
+            d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
+        m_dialogFolder = d->directory().absolutePath();
+        closeCompleterPopups(d);
+        delete d;
+        return files;
     };
     chooseFileToSave = [this] {
-        return SaveDialog1()->exec() == QDialog::Accepted &&
-                       !SaveDialog1()->selectedFiles().isEmpty()
-                   ? SaveDialog1()->selectedFiles().first()
-                   : QString();
+        QFileDialog* d = SaveDialog1();
+        const QStringList files =
+            d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
+        m_dialogFolder = d->directory().absolutePath();
+        closeCompleterPopups(d);
+        delete d;
+        return files.isEmpty() ? QString() : files.first();
     };
     setObjectName("FormOfQarn");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -375,6 +395,8 @@ QFileDialog* TFormOfQarn::OpenD() {
     if (!m_openDialog) {
         m_openDialog = new QFileDialog(this);
         m_openDialog->setObjectName("OpenD");
+        if (!m_dialogFolder.isEmpty())
+            m_openDialog->setDirectory(m_dialogFolder);
         m_openDialog->setFileMode(QFileDialog::ExistingFiles);
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_openDialog->setNameFilters({
@@ -393,6 +415,8 @@ QFileDialog* TFormOfQarn::SaveDialog1() {
     if (!m_saveDialog) {
         m_saveDialog = new QFileDialog(this);
         m_saveDialog->setObjectName("SaveDialog1");
+        if (!m_dialogFolder.isEmpty())
+            m_saveDialog->setDirectory(m_dialogFolder);
         m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
         m_saveDialog->setNameFilters({filter("Qarn playlist", {"qpl"})});
         m_saveDialog->setDefaultSuffix(QStringLiteral("qpl"));

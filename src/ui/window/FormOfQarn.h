@@ -253,6 +253,7 @@ private:
     std::unique_ptr<qarn::SystemVolume> m_systemVolume;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QFileDialog> m_saveDialog;
+    QString m_dialogFolder;
     qarn::CommandChannelServer* m_channel = nullptr;
     qarn::StartupInputs m_startup;
     QPoint m_dragOffset;
