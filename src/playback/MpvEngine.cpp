@@ -19,7 +19,41 @@ void setOpt(mpv_handle* mpv, const char* name, const char* value) {
     mpv_set_option_string(mpv, name, value);
 }
 
+// libmpv only reads the nodes passed in, despite their non-const strings.
+mpv_node textNode(const char* text) {
+    mpv_node n{};
+    n.format = MPV_FORMAT_STRING;
+    n.u.string = const_cast<char*>(text);
+    return n;
+}
+
 } // namespace
+
+// By position, libmpv 0.38 reads an insertion index where 0.35-0.37 read the options, so names
+// are used; from 0.35 on, "options" is a key/value list, which the client API takes as a map
+// of strings.
+int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result) {
+    std::vector<char*> optionKeys;
+    std::vector<mpv_node> optionValues;
+    for (const auto& [name, value] : options) {
+        optionKeys.push_back(const_cast<char*>(name.constData()));
+        optionValues.push_back(textNode(value.constData()));
+    }
+    mpv_node_list optionList{int(options.size()), optionValues.data(), optionKeys.data()};
+    mpv_node optionNode{};
+    optionNode.format = MPV_FORMAT_NODE_MAP;
+    optionNode.u.list = &optionList;
+
+    char* keys[] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
+                    const_cast<char*>("options")};
+    mpv_node values[] = {textNode("loadfile"), textNode(url.constData()), textNode("replace"),
+                         optionNode};
+    mpv_node_list argList{4, values, keys};
+    mpv_node args{};
+    args.format = MPV_FORMAT_NODE_MAP;
+    args.u.list = &argList;
+    return mpv_command_node(mpv, &args, result);
+}
 
 MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
     // libmpv refuses to start unless numbers are formatted the C way.
@@ -164,13 +198,11 @@ bool MpvEngine::waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-QString MpvEngine::load(const QByteArray& url, const QByteArray& fileOptions, int timeoutMs) {
+QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs) {
     if (!m_mpv)
         return QStringLiteral("the media engine is not running");
-    const char* cmd[] = {"loadfile", url.constData(), "replace",
-                         fileOptions.isEmpty() ? nullptr : fileOptions.constData(), nullptr};
     mpv_node result;
-    const int rc = mpv_command_ret(m_mpv, cmd, &result);
+    const int rc = loadFile(m_mpv, url, fileOptions, &result);
     if (rc < 0)
         return QString::fromUtf8(mpv_error_string(rc));
     m_loadingEntry = 0;

@@ -9,11 +9,21 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 
 namespace qarn::playback {
+
+// Per-file options of a load, as name and value.
+using FileOptions = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// libmpv's loadfile command ("replace") with its arguments named. Returns mpv_command_node's
+// result; on success *result holds the reply and must be freed with mpv_free_node_contents.
+int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result);
 
 class MpvEngine : public QObject {
     Q_OBJECT
@@ -27,7 +37,7 @@ public:
 
     // Replaces what is loaded by url (paused) and waits until it is loaded or failed.
     // Returns an empty text on success, else the reason.
-    QString load(const QByteArray& url, const QByteArray& fileOptions, int timeoutMs);
+    QString load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs);
     void unload();
     bool isLoaded() const { return m_loadedEntry != 0; }
 
