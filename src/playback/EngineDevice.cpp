@@ -68,6 +68,12 @@ MpvEngine& EngineDevice::engine() {
         auto engine = std::make_unique<MpvEngine>(s_nullOutputs);
         if (!engine->isValid())
             fail(QStringLiteral("The media engine (libmpv) cannot be started"));
+        engine->setIncidentHandler([this](MpvEngine::Incident incident) {
+            if (incident == MpvEngine::Incident::WindowClosed)
+                stoppedOnItsOwn();
+            else
+                closedOnItsOwn();
+        });
         m_engine = std::move(engine);
     }
     return *m_engine;
@@ -205,6 +211,34 @@ void EngineDevice::Stop() {
         m_held = currentSeconds();
     m_engine->setPaused(true);
     m_mode = Mode::Stopped;
+}
+
+// The engine has paused already; the device reads as stopped there, as after Stop(). The video
+// goes only now: without it the engine's time may read differently.
+void EngineDevice::stoppedOnItsOwn() {
+    const Mode before = mode();
+    if (before == Mode::Playing)
+        m_held = currentSeconds();
+    m_engine->dropVideo();
+    if (before != Mode::Playing && before != Mode::Paused)
+        return;
+    m_mode = Mode::Stopped;
+    if (m_listener)
+        m_listener();
+}
+
+void EngineDevice::closedOnItsOwn() {
+    m_source.reset();
+    m_mode = Mode::NotOpen;
+    m_held.reset();
+    m_startPos.reset();
+    if (m_listener)
+        m_listener();
+}
+
+void EngineDevice::runEngineCommand(const QStringList& args) {
+    if (m_engine)
+        m_engine->command(args);
 }
 
 void EngineDevice::setPosition(qint64 position) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +68,11 @@ public:
     // The CD to open: a drive or a .cue image; empty means libcdio's default drive.
     void setCdDevice(const QString& pathOrEmpty) override { m_cdDevice = pathOrEmpty; }
 
+    void setStateListener(std::function<void()> listener) override {
+        m_listener = std::move(listener);
+    }
+    void runEngineCommand(const QStringList& args) override;
+
 private:
     void requireOpen() const;
     qarn::playback::MpvEngine& engine();
@@ -76,6 +82,8 @@ private:
     void seekTo(qint64 position);
     void resume();
     double currentSeconds() const;
+    void stoppedOnItsOwn();
+    void closedOnItsOwn();
 
     TMPDeviceTypes m_deviceType = dtOther;
     QString m_fileName;
@@ -89,4 +97,5 @@ private:
     // audio buffer after a seek while paused, though playback then resumes at the right place.
     std::optional<double> m_held;
     double m_playFrom = 0; // where the current run of playback started
+    std::function<void()> m_listener;
 };

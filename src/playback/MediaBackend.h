@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 // The device's refusals; what() is the message for the user.
@@ -39,6 +41,12 @@ public:
     virtual qint64 TrackPosition(int n) const = 0;
     virtual void setStartPos(qint64 position) = 0;
     virtual MediaMode mode() const = 0;
+    // Called on the UI thread from the event loop (never inside one of the calls above) when
+    // the device stopped or closed without being asked: its video window was closed (stopped,
+    // the position kept) or the file was unloaded (an error in it, the engine's end).
+    virtual void setStateListener(std::function<void()> listener) = 0;
+    // Tests: runs an engine command as the engine's own input would, e.g. "keypress CLOSE_WIN".
+    virtual void runEngineCommand(const QStringList& args) = 0;
 };
 
 } // namespace qarn::playback

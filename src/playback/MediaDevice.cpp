@@ -47,6 +47,7 @@ void MediaDevice::setNullOutputs(bool on) {
 qarn::playback::MediaBackend& MediaDevice::backend() {
     if (!m_backend) {
         m_backend.reset(moduleEntry(kQarnCreateMediaBackend)(s_nullOutputs));
+        m_backend->setStateListener([this] { emit stoppedOnItsOwn(); });
         m_backend->setDeviceType(m_deviceType);
         m_backend->setFileName(m_fileName);
         m_backend->setCdDevice(m_cdDevice);
@@ -127,6 +128,11 @@ qint64 MediaDevice::Position() const {
 
 qint64 MediaDevice::TrackPosition(int n) const {
     return m_backend ? m_backend->TrackPosition(n) : 0;
+}
+
+void MediaDevice::runEngineCommand(const QStringList& args) {
+    if (m_backend)
+        m_backend->runEngineCommand(args);
 }
 
 MediaDevice::Mode MediaDevice::mode() const {

@@ -67,6 +67,14 @@ public:
     // Loads the media module (once per process); throws EMCIDeviceError when it cannot.
     static QarnCreateMediaBackend moduleEntry(const char* name);
 
+    // Tests: runs an engine command as the engine's own input would (see MediaBackend).
+    void runEngineCommand(const QStringList& args);
+
+signals:
+    // The device stopped (its video window was closed) or closed (the file was unloaded by an
+    // error or the engine's end) without being asked; emitted from the event loop.
+    void stoppedOnItsOwn();
+
 private:
     qarn::playback::MediaBackend& backend();
 

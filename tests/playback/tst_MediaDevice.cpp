@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,6 +190,71 @@ private slots:
         QCOMPARE(d.mode(), Mode::Playing);
         QVERIFY2(d.Position() < 1000, qPrintable(QString::number(d.Position())));
         QTRY_VERIFY(d.Position() > 0);
+    }
+
+    // The window sends the engine CLOSE_WIN; with null outputs there is no window, so the key is
+    // given to the engine directly.
+    void closingTheVideoWindowStopsInPlace_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("audio") << "wav";
+        QTest::newRow("video") << "avi";
+    }
+    void closingTheVideoWindowStopsInPlace() {
+        QFETCH(QString, suffix);
+        if (m_media[suffix].isEmpty())
+            QSKIP("ffmpeg is missing");
+        MediaDevice d;
+        QSignalSpy told(&d, &MediaDevice::stoppedOnItsOwn);
+        openFile(d, m_media[suffix]);
+        d.Play();
+        QTRY_VERIFY(d.Position() >= 300);
+        d.runEngineCommand({"keypress", "CLOSE_WIN"});
+        QTRY_COMPARE(told.count(), 1);
+        QVERIFY(d.isOpen());
+        QCOMPARE(d.mode(), Mode::Stopped);
+        const qint64 kept = d.Position();
+        QVERIFY2(kept >= 300 && kept < d.Length(), qPrintable(QString::number(kept)));
+
+        d.Play();
+        QCOMPARE(d.mode(), Mode::Playing);
+        QVERIFY2(d.Position() >= kept && d.Position() < kept + 1000,
+                 qPrintable(QString::number(d.Position())));
+        QVERIFY(playsToEnd(d, 5000));
+        // What the player asks for, and the end of the file, are not told.
+        d.Close();
+        openFile(d, m_media[suffix]);
+        QVERIFY(playsToEnd(d, 5000));
+        QCOMPARE(told.count(), 1);
+    }
+
+    void unloadNotAskedForClosesTheDevice_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("stopped by the engine") << QStringList{"stop"};
+        QTest::newRow("engine ended") << QStringList{"quit"};
+    }
+    void unloadNotAskedForClosesTheDevice() {
+        QFETCH(QStringList, command);
+        MediaDevice d;
+        QSignalSpy told(&d, &MediaDevice::stoppedOnItsOwn);
+        openFile(d, m_media["wav"]);
+        d.Play();
+        QTRY_VERIFY(d.Position() > 0);
+        d.runEngineCommand(command);
+        QTRY_COMPARE(told.count(), 1);
+        QVERIFY(!d.isOpen());
+        QCOMPARE(d.mode(), Mode::NotOpen);
+        QCOMPARE(d.Position(), qint64(0));
+        QCOMPARE(errorOf([&] { d.Play(); }), kNotOpen);
+
+        openFile(d, m_media["wav"]);
+        d.setPosition(2500);
+        QVERIFY(playsToEnd(d));
+        d.Close();
+        openFile(d, m_media["mid"]);
+        QVERIFY(d.isOpen());
+        d.setPosition(2700);
+        QVERIFY(playsToEnd(d));
+        QCOMPARE(told.count(), 1);
     }
 
     void startPositionServesTheNextPlayOnly() {
