@@ -21,7 +21,6 @@ namespace {
 constexpr int kFileOpenTimeoutMs = 15000;
 constexpr int kCdOpenTimeoutMs = 30000; // a drive may need to spin up
 constexpr qint64 kMaxMidiBytes = 64 << 20;
-const char kNotOpen[] = "No MCI device open";
 
 bool s_nullOutputs = false;
 
@@ -57,7 +56,7 @@ bool EngineDevice::isOpen() const {
 
 void EngineDevice::requireOpen() const {
     if (!isOpen())
-        throw EMCIDeviceError(kNotOpen);
+        throw EMCIDeviceError(kNotOpenMessage);
 }
 
 MpvEngine& EngineDevice::engine() {

@@ -6,7 +6,6 @@
 
 namespace {
 
-const char kNotOpen[] = "No MCI device open";
 bool s_nullOutputs = false;
 
 QLibrary* mediaModule() {
@@ -98,7 +97,7 @@ bool MediaDevice::isOpen() const {
 // Until the engine is loaded nothing can be open: refuse like a closed device.
 #define QARN_FORWARD_OR_REFUSE(call)                                                               \
     if (!m_backend)                                                                                \
-        throw EMCIDeviceError(kNotOpen);                                                           \
+        throw EMCIDeviceError(kNotOpenMessage);                                                    \
     return m_backend->call
 
 void MediaDevice::Play() {
