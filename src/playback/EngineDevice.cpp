@@ -2,6 +2,8 @@
 // the libmpv backends. Lives in the media module, loaded on first use.
 #include "playback/EngineDevice.h"
 
+#include "platform/CdDoor.h"
+
 #include "playback/CdAudio.h"
 #include "playback/MediaSource.h"
 #include "playback/MidiFile.h"
@@ -296,4 +298,8 @@ qint64 EngineDevice::TrackPosition(int n) const {
 extern "C" Q_DECL_EXPORT qarn::playback::MediaBackend* qarn_create_media_backend(bool nullOutputs) {
     EngineDevice::setNullOutputs(nullOutputs);
     return new EngineDevice;
+}
+
+extern "C" Q_DECL_EXPORT qarn::CdDoor* qarn_create_cd_door(const char* drive) {
+    return new qarn::SystemCdDoor(QByteArray(drive));
 }

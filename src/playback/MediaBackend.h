@@ -20,6 +20,10 @@ enum class MediaMode { NotOpen, Stopped, Playing, Paused };
 // What the device's operations refuse with when nothing is open.
 inline constexpr char kNotOpenMessage[] = "No MCI device open";
 
+namespace qarn {
+class CdDoor;
+}
+
 namespace qarn::playback {
 
 // The media device's operations. MediaDevice offers them to the program and forwards them to
@@ -76,8 +80,11 @@ public:
 
 } // namespace qarn::playback
 
-// Entry points of the media module, looked up by name when it is loaded.
+// Entry points of the media module, looked up by name when it is loaded. The CD door's drive is
+// a device path as the file system spells it, empty for the default drive.
 extern "C" {
 using QarnCreateMediaBackend = qarn::playback::MediaBackend* (*)(bool nullOutputs);
+using QarnCreateCdDoor = qarn::CdDoor* (*)(const char* drive);
 }
 inline constexpr char kQarnCreateMediaBackend[] = "qarn_create_media_backend";
+inline constexpr char kQarnCreateCdDoor[] = "qarn_create_cd_door";

@@ -2,6 +2,7 @@
 #include "playback/MediaDevice.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibrary>
 
 namespace {
@@ -25,9 +26,9 @@ QLibrary* mediaModule() {
 
 } // namespace
 
-QarnCreateMediaBackend MediaDevice::moduleEntry(const char* name) {
+QFunctionPointer MediaDevice::moduleEntry(const char* name) {
     QLibrary* module = mediaModule();
-    auto entry = reinterpret_cast<QarnCreateMediaBackend>(module->resolve(name));
+    const QFunctionPointer entry = module->resolve(name);
     if (!entry)
         throw EMCIDeviceError(QStringLiteral("The media engine cannot be loaded: %1")
                                   .arg(module->errorString())
@@ -45,7 +46,9 @@ void MediaDevice::setNullOutputs(bool on) {
 
 qarn::playback::MediaBackend& MediaDevice::backend() {
     if (!m_backend) {
-        m_backend.reset(moduleEntry(kQarnCreateMediaBackend)(s_nullOutputs));
+        const auto create =
+            reinterpret_cast<QarnCreateMediaBackend>(moduleEntry(kQarnCreateMediaBackend));
+        m_backend.reset(create(s_nullOutputs));
         m_backend->setStateListener([this] { emit stoppedOnItsOwn(); });
         m_backend->setDeviceType(m_deviceType);
         m_backend->setFileName(m_fileName);
@@ -54,6 +57,11 @@ qarn::playback::MediaBackend& MediaDevice::backend() {
             m_backend->setStartPos(*m_startPos);
     }
     return *m_backend;
+}
+
+std::unique_ptr<qarn::CdDoor> MediaDevice::createCdDoor() const {
+    const auto create = reinterpret_cast<QarnCreateCdDoor>(moduleEntry(kQarnCreateCdDoor));
+    return std::unique_ptr<qarn::CdDoor>(create(QFile::encodeName(m_cdDevice).constData()));
 }
 
 void MediaDevice::setDeviceType(TMPDeviceTypes type) {

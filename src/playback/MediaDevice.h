@@ -1,6 +1,7 @@
 // The media device: open, play, pause, stop, seek and the CD's tracks.
 #pragma once
 
+#include "platform/CdDoor.h"
 #include "playback/MediaBackend.h"
 
 #include <QObject>
@@ -46,8 +47,10 @@ public:
     // none can be opened, and video to a window of its own.
     static void setNullOutputs(bool on);
 
-    // Loads the media module (once per process); throws EMCIDeviceError when it cannot.
-    static QarnCreateMediaBackend moduleEntry(const char* name);
+    // The door of the CD set by setCdDevice: the drive's, or the default drive's when none is
+    // set; a CD image's does nothing. Loads the media module when it is not yet loaded; throws
+    // EMCIDeviceError when it cannot be.
+    std::unique_ptr<qarn::CdDoor> createCdDoor() const;
 
     // Tests: runs an engine command as the engine's own input would (see MediaBackend).
     void runEngineCommand(const QStringList& args);
@@ -58,6 +61,8 @@ signals:
     void stoppedOnItsOwn();
 
 private:
+    // Loads the media module (once per process); throws EMCIDeviceError when it cannot.
+    static QFunctionPointer moduleEntry(const char* name);
     qarn::playback::MediaBackend& backend();
 
     TMPDeviceTypes m_deviceType = dtOther;

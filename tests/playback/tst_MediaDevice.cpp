@@ -423,6 +423,19 @@ private slots:
         QCOMPARE(d.Tracks(), 1);
     }
 
+    // The program reaches the door through the device; an image's door leaves the image be.
+    void cdDoorOfAnImage() {
+        MediaDevice d;
+        d.setCdDevice(m_cd.cue);
+        const std::unique_ptr<qarn::CdDoor> door = d.createCdDoor();
+        QVERIFY(door);
+        door->open();
+        door->close();
+        d.setDeviceType(dtCDAudio);
+        d.Open();
+        QCOMPARE(d.Tracks(), 3);
+    }
+
     void cdOpenFailure_data() {
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("error");
