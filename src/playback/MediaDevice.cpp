@@ -8,17 +8,15 @@
 namespace {
 
 bool s_nullOutputs = false;
+QString s_moduleDir;
 
 QLibrary* mediaModule() {
     static QLibrary* module = [] {
-        // Beside the executable in the program folder; the build's copy for tests.
-        auto* lib = new QLibrary(QCoreApplication::applicationDirPath() + "/libqarn-media.so");
-        if (!lib->load()) {
-#ifdef QARN_MEDIA_MODULE
-            lib->setFileName(QStringLiteral(QARN_MEDIA_MODULE));
-            lib->load();
-#endif
-        }
+        // Only the program's own copy, beside the executable.
+        const QString dir =
+            s_moduleDir.isEmpty() ? QCoreApplication::applicationDirPath() : s_moduleDir;
+        auto* lib = new QLibrary(dir + "/libqarn-media.so");
+        lib->load();
         return lib;
     }();
     return module;
@@ -42,6 +40,10 @@ MediaDevice::~MediaDevice() = default;
 
 void MediaDevice::setNullOutputs(bool on) {
     s_nullOutputs = on;
+}
+
+void MediaDevice::setModuleDir(const QString& dir) {
+    s_moduleDir = dir;
 }
 
 qarn::playback::MediaBackend& MediaDevice::backend() {

@@ -46,6 +46,9 @@ public:
     // Otherwise sound goes to the desktop sound server (PulseAudio, then ALSA), or nowhere when
     // none can be opened, and video to a window of its own.
     static void setNullOutputs(bool on);
+    // Tests that run outside the program folder: where the media module is, set before the
+    // first device loads it. The program itself loads it only from its own folder.
+    static void setModuleDir(const QString& dir);
 
     // The door of the CD set by setCdDevice: the drive's, or the default drive's when none is
     // set; a CD image's does nothing. Loads the media module when it is not yet loaded; throws

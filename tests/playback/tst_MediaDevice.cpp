@@ -69,6 +69,7 @@ private slots:
     void initTestCase() {
         ensurePrivateRuntimeDir();
         MediaDevice::setNullOutputs(true);
+        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
         QVERIFY(m_dir.isValid());
         m_media["wav"] = writeWav(file("tone.wav"), 3000);
         m_media["mid"] = writeMidi(file("song.mid"));
