@@ -3,7 +3,6 @@
 #include "TestEnv.h"
 #include "playback/MediaDevice.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -33,6 +32,10 @@ quint32 packed(int track, int minutes, int seconds, int frames) {
     return quint32(track) | quint32(minutes) << 8 | quint32(seconds) << 16 | quint32(frames) << 24;
 }
 
+int framesIntoTrack(qint64 packed) {
+    return int(packed >> 8 & 0xFF) * 60 * 75 + int(packed >> 16 & 0xFF) * 75 + int(packed >> 24);
+}
+
 } // namespace
 
 class tst_MediaDevice : public QObject {
@@ -53,10 +56,8 @@ class tst_MediaDevice : public QObject {
     // Plays until the device stops by itself at the end.
     static bool playsToEnd(MediaDevice& d, int timeoutMs = 8000) {
         d.Play();
-        QDeadlineTimer deadline(timeoutMs);
-        while (d.mode() != Mode::Stopped && !deadline.hasExpired())
-            QTest::qWait(20);
-        return d.mode() == Mode::Stopped && d.Position() == d.Length();
+        return QTest::qWaitFor([&] { return d.mode() == Mode::Stopped; }, timeoutMs) &&
+               d.Position() == d.Length();
     }
 
     void mediaRows() {
@@ -129,8 +130,7 @@ private slots:
         d.Pause();
         QCOMPARE(d.mode(), Mode::Paused);
         const qint64 paused = d.Position();
-        QTest::qWait(300);
-        QCOMPARE(d.Position(), paused);
+        QVERIFY(!QTest::qWaitFor([&] { return d.Position() != paused; }, 300));
         d.Pause();
         QCOMPARE(d.mode(), Mode::Playing);
         QTRY_VERIFY(d.Position() > paused + 100);
@@ -145,8 +145,7 @@ private slots:
         d.Stop();
         QCOMPARE(d.mode(), Mode::Stopped);
         const qint64 stopped = d.Position();
-        QTest::qWait(200);
-        QCOMPARE(d.Position(), stopped);
+        QVERIFY(!QTest::qWaitFor([&] { return d.Position() != stopped; }, 200));
         d.Pause(); // a stopped device ignores pause
         QCOMPARE(d.mode(), Mode::Stopped);
         d.Play();
@@ -162,7 +161,7 @@ private slots:
         MediaDevice d;
         openFile(d, m_media[suffix]);
         d.Play();
-        QTest::qWait(100);
+        QTRY_VERIFY(d.Position() > 0);
         d.Pause();
         d.setPosition(1800);
         QCOMPARE(d.mode(), Mode::Stopped);
@@ -402,12 +401,12 @@ private slots:
 
         d.setStartPos(d.TrackPosition(2));
         d.Play();
-        QTest::qWait(300);
+        QCOMPARE(d.Position() & 0xFF, 2);
+        QTRY_VERIFY(framesIntoTrack(d.Position()) > 0);
         d.Pause();
         const qint64 inTrack2 = d.Position();
         QCOMPARE(inTrack2 & 0xFF, 2);
-        QVERIFY2((inTrack2 >> 16 & 0xFF) * 75 + (inTrack2 >> 24) > 0,
-                 qPrintable(QString::number(inTrack2)));
+        QVERIFY2(framesIntoTrack(inTrack2) > 0, qPrintable(QString::number(inTrack2)));
 
         d.setPosition(packed(2, 0, 1, 10));
         QCOMPARE(d.Position(), qint64(packed(2, 0, 1, 10)));
