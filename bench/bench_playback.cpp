@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
         std::printf("ffmpeg missing: the MP3 figures are skipped\n");
 
     MediaDevice::setNullOutputs(false);
+    MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
     MediaDevice d;
     constexpr int kRuns = 20;
     if (!mp3.isEmpty()) {

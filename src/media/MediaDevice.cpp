@@ -2,23 +2,21 @@
 #include "media/MediaDevice.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibrary>
 
 namespace {
 
-const char kNotOpen[] = "No MCI device open";
 bool s_nullOutputs = false;
+QString s_moduleDir;
 
 QLibrary* mediaModule() {
     static QLibrary* module = [] {
-        // Beside the executable in the program folder; the build's copy for tests.
-        auto* lib = new QLibrary(QCoreApplication::applicationDirPath() + "/libqarn-media.so");
-        if (!lib->load()) {
-#ifdef QARN_MEDIA_MODULE
-            lib->setFileName(QStringLiteral(QARN_MEDIA_MODULE));
-            lib->load();
-#endif
-        }
+        // Only the program's own copy, beside the executable.
+        const QString dir =
+            s_moduleDir.isEmpty() ? QCoreApplication::applicationDirPath() : s_moduleDir;
+        auto* lib = new QLibrary(dir + "/libqarn-media.so");
+        lib->load();
         return lib;
     }();
     return module;
@@ -26,9 +24,9 @@ QLibrary* mediaModule() {
 
 } // namespace
 
-QarnCreateMediaBackend MediaDevice::moduleEntry(const char* name) {
+QFunctionPointer MediaDevice::moduleEntry(const char* name) {
     QLibrary* module = mediaModule();
-    auto entry = reinterpret_cast<QarnCreateMediaBackend>(module->resolve(name));
+    const QFunctionPointer entry = module->resolve(name);
     if (!entry)
         throw EMCIDeviceError(QStringLiteral("The media engine cannot be loaded: %1")
                                   .arg(module->errorString())
@@ -44,9 +42,16 @@ void MediaDevice::setNullOutputs(bool on) {
     s_nullOutputs = on;
 }
 
+void MediaDevice::setModuleDir(const QString& dir) {
+    s_moduleDir = dir;
+}
+
 qarn::playback::MediaBackend& MediaDevice::backend() {
     if (!m_backend) {
-        m_backend.reset(moduleEntry(kQarnCreateMediaBackend)(s_nullOutputs));
+        const auto create =
+            reinterpret_cast<QarnCreateMediaBackend>(moduleEntry(kQarnCreateMediaBackend));
+        m_backend.reset(create(s_nullOutputs));
+        m_backend->setStateListener([this] { emit stoppedOnItsOwn(); });
         m_backend->setDeviceType(m_deviceType);
         m_backend->setFileName(m_fileName);
         m_backend->setCdDevice(m_cdDevice);
@@ -54,6 +59,11 @@ qarn::playback::MediaBackend& MediaDevice::backend() {
             m_backend->setStartPos(*m_startPos);
     }
     return *m_backend;
+}
+
+std::unique_ptr<qarn::CdDoor> MediaDevice::createCdDoor() const {
+    const auto create = reinterpret_cast<QarnCreateCdDoor>(moduleEntry(kQarnCreateCdDoor));
+    return std::unique_ptr<qarn::CdDoor>(create(QFile::encodeName(m_cdDevice).constData()));
 }
 
 void MediaDevice::setDeviceType(TMPDeviceTypes type) {
@@ -97,7 +107,7 @@ bool MediaDevice::isOpen() const {
 // Until the engine is loaded nothing can be open: refuse like a closed device.
 #define QARN_FORWARD_OR_REFUSE(call)                                                               \
     if (!m_backend)                                                                                \
-        throw EMCIDeviceError(kNotOpen);                                                           \
+        throw EMCIDeviceError(kNotOpenMessage);                                                    \
     return m_backend->call
 
 void MediaDevice::Play() {
@@ -127,6 +137,11 @@ qint64 MediaDevice::Position() const {
 
 qint64 MediaDevice::TrackPosition(int n) const {
     return m_backend ? m_backend->TrackPosition(n) : 0;
+}
+
+void MediaDevice::runEngineCommand(const QStringList& args) {
+    if (m_backend)
+        m_backend->runEngineCommand(args);
 }
 
 MediaDevice::Mode MediaDevice::mode() const {

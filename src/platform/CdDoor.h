@@ -1,5 +1,7 @@
-// The CD drive's door: opened and closed on the default drive; failures are not reported.
+// The CD drive's door: opened and closed on a drive; failures are not reported.
 #pragma once
+
+#include <QByteArray>
 
 namespace qarn {
 
@@ -11,12 +13,18 @@ public:
     virtual void close() = 0;
 };
 
-// libcdio on the default drive. Without a drive or a tray motor nothing happens.
+// libcdio on a drive: its device path (as the file system spells it), or empty for the default
+// drive. Without a drive or a tray motor nothing happens; a path that is not a drive, such as a
+// CD image, has no door at all.
 class SystemCdDoor : public CdDoor {
 public:
-    SystemCdDoor();
+    explicit SystemCdDoor(const QByteArray& drive = {});
     void open() override;
     void close() override;
+
+private:
+    QByteArray m_drive;
+    bool m_hasDoor = false;
 };
 
 } // namespace qarn

@@ -1,13 +1,16 @@
 // Audio CD: packed track/minute/second/frame times, the TOC of a BIN/CUE image, the door.
 #include "MediaFixtures.h"
+#include "TestEnv.h"
 #include "media/engine/CdAudio.h"
 #include "platform/CdDoor.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 
 using namespace qarn::playback;
 
@@ -24,10 +27,19 @@ CdToc sampleToc() {
     return toc;
 }
 
+// What libcdio says at any level: asked to act on a path that is no drive, it always says
+// something.
+int g_cdioMessages = 0;
+void countMessage(cdio_log_level_t, const char*) {
+    ++g_cdioMessages;
+}
+
 } // namespace
 
 class tst_CdAudio : public QObject {
     Q_OBJECT
+    QTemporaryDir m_dir;
+
 private slots:
     void packsPositionsWithinTracks_data() {
         QTest::addColumn<int>("frame");
@@ -117,6 +129,33 @@ private slots:
         door.close();
         door.open();
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // A CD image, or any path that is not a drive, has no door: libcdio is not even asked.
+    void doorOfWhatIsNoDriveDoesNothing_data() {
+        QTest::addColumn<QString>("path");
+        QVERIFY(m_dir.isValid());
+        const qarn::test::CdImage image = qarn::test::writeCdImage(m_dir.path(), {150, 75});
+        QVERIFY(!image.cue.isEmpty());
+        QTest::newRow("CD image") << image.cue;
+        QTest::newRow("its data file") << image.bin;
+        QTest::newRow("folder") << m_dir.path();
+        QTest::newRow("missing path") << m_dir.filePath("sr9");
+    }
+    void doorOfWhatIsNoDriveDoesNothing() {
+        QFETCH(QString, path);
+        const QByteArray before = qarn::test::readBytes(path);
+        qarn::SystemCdDoor door(QFile::encodeName(path));
+        g_cdioMessages = 0;
+        const cdio_log_level_t level = cdio_loglevel_default;
+        const cdio_log_handler_t previous = cdio_log_set_handler(countMessage);
+        cdio_loglevel_default = CDIO_LOG_DEBUG;
+        door.open();
+        door.close();
+        cdio_loglevel_default = level;
+        cdio_log_set_handler(previous);
+        QCOMPARE(g_cdioMessages, 0);
+        QCOMPARE(qarn::test::readBytes(path), before);
     }
 };
 

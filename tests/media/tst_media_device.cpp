@@ -3,10 +3,10 @@
 #include "TestEnv.h"
 #include "media/MediaDevice.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +32,10 @@ quint32 packed(int track, int minutes, int seconds, int frames) {
     return quint32(track) | quint32(minutes) << 8 | quint32(seconds) << 16 | quint32(frames) << 24;
 }
 
+int framesIntoTrack(qint64 packed) {
+    return int(packed >> 8 & 0xFF) * 60 * 75 + int(packed >> 16 & 0xFF) * 75 + int(packed >> 24);
+}
+
 } // namespace
 
 class tst_MediaDevice : public QObject {
@@ -52,10 +56,8 @@ class tst_MediaDevice : public QObject {
     // Plays until the device stops by itself at the end.
     static bool playsToEnd(MediaDevice& d, int timeoutMs = 8000) {
         d.Play();
-        QDeadlineTimer deadline(timeoutMs);
-        while (d.mode() != Mode::Stopped && !deadline.hasExpired())
-            QTest::qWait(20);
-        return d.mode() == Mode::Stopped && d.Position() == d.Length();
+        return QTest::qWaitFor([&] { return d.mode() == Mode::Stopped; }, timeoutMs) &&
+               d.Position() == d.Length();
     }
 
     void mediaRows() {
@@ -68,6 +70,7 @@ private slots:
     void initTestCase() {
         ensurePrivateRuntimeDir();
         MediaDevice::setNullOutputs(true);
+        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
         QVERIFY(m_dir.isValid());
         m_media["wav"] = writeWav(file("tone.wav"), 3000);
         m_media["mid"] = writeMidi(file("song.mid"));
@@ -127,8 +130,7 @@ private slots:
         d.Pause();
         QCOMPARE(d.mode(), Mode::Paused);
         const qint64 paused = d.Position();
-        QTest::qWait(300);
-        QCOMPARE(d.Position(), paused);
+        QVERIFY(!QTest::qWaitFor([&] { return d.Position() != paused; }, 300));
         d.Pause();
         QCOMPARE(d.mode(), Mode::Playing);
         QTRY_VERIFY(d.Position() > paused + 100);
@@ -143,8 +145,7 @@ private slots:
         d.Stop();
         QCOMPARE(d.mode(), Mode::Stopped);
         const qint64 stopped = d.Position();
-        QTest::qWait(200);
-        QCOMPARE(d.Position(), stopped);
+        QVERIFY(!QTest::qWaitFor([&] { return d.Position() != stopped; }, 200));
         d.Pause(); // a stopped device ignores pause
         QCOMPARE(d.mode(), Mode::Stopped);
         d.Play();
@@ -160,7 +161,7 @@ private slots:
         MediaDevice d;
         openFile(d, m_media[suffix]);
         d.Play();
-        QTest::qWait(100);
+        QTRY_VERIFY(d.Position() > 0);
         d.Pause();
         d.setPosition(1800);
         QCOMPARE(d.mode(), Mode::Stopped);
@@ -189,6 +190,71 @@ private slots:
         QCOMPARE(d.mode(), Mode::Playing);
         QVERIFY2(d.Position() < 1000, qPrintable(QString::number(d.Position())));
         QTRY_VERIFY(d.Position() > 0);
+    }
+
+    // The window sends the engine CLOSE_WIN; with null outputs there is no window, so the key is
+    // given to the engine directly.
+    void closingTheVideoWindowStopsInPlace_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("audio") << "wav";
+        QTest::newRow("video") << "avi";
+    }
+    void closingTheVideoWindowStopsInPlace() {
+        QFETCH(QString, suffix);
+        if (m_media[suffix].isEmpty())
+            QSKIP("ffmpeg is missing");
+        MediaDevice d;
+        QSignalSpy told(&d, &MediaDevice::stoppedOnItsOwn);
+        openFile(d, m_media[suffix]);
+        d.Play();
+        QTRY_VERIFY(d.Position() >= 300);
+        d.runEngineCommand({"keypress", "CLOSE_WIN"});
+        QTRY_COMPARE(told.count(), 1);
+        QVERIFY(d.isOpen());
+        QCOMPARE(d.mode(), Mode::Stopped);
+        const qint64 kept = d.Position();
+        QVERIFY2(kept >= 300 && kept < d.Length(), qPrintable(QString::number(kept)));
+
+        d.Play();
+        QCOMPARE(d.mode(), Mode::Playing);
+        QVERIFY2(d.Position() >= kept && d.Position() < kept + 1000,
+                 qPrintable(QString::number(d.Position())));
+        QVERIFY(playsToEnd(d, 5000));
+        // What the player asks for, and the end of the file, are not told.
+        d.Close();
+        openFile(d, m_media[suffix]);
+        QVERIFY(playsToEnd(d, 5000));
+        QCOMPARE(told.count(), 1);
+    }
+
+    void unloadNotAskedForClosesTheDevice_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("stopped by the engine") << QStringList{"stop"};
+        QTest::newRow("engine ended") << QStringList{"quit"};
+    }
+    void unloadNotAskedForClosesTheDevice() {
+        QFETCH(QStringList, command);
+        MediaDevice d;
+        QSignalSpy told(&d, &MediaDevice::stoppedOnItsOwn);
+        openFile(d, m_media["wav"]);
+        d.Play();
+        QTRY_VERIFY(d.Position() > 0);
+        d.runEngineCommand(command);
+        QTRY_COMPARE(told.count(), 1);
+        QVERIFY(!d.isOpen());
+        QCOMPARE(d.mode(), Mode::NotOpen);
+        QCOMPARE(d.Position(), qint64(0));
+        QCOMPARE(errorOf([&] { d.Play(); }), kNotOpen);
+
+        openFile(d, m_media["wav"]);
+        d.setPosition(2500);
+        QVERIFY(playsToEnd(d));
+        d.Close();
+        openFile(d, m_media["mid"]);
+        QVERIFY(d.isOpen());
+        d.setPosition(2700);
+        QVERIFY(playsToEnd(d));
+        QCOMPARE(told.count(), 1);
     }
 
     void startPositionServesTheNextPlayOnly() {
@@ -335,12 +401,12 @@ private slots:
 
         d.setStartPos(d.TrackPosition(2));
         d.Play();
-        QTest::qWait(300);
+        QCOMPARE(d.Position() & 0xFF, 2);
+        QTRY_VERIFY(framesIntoTrack(d.Position()) > 0);
         d.Pause();
         const qint64 inTrack2 = d.Position();
         QCOMPARE(inTrack2 & 0xFF, 2);
-        QVERIFY2((inTrack2 >> 16 & 0xFF) * 75 + (inTrack2 >> 24) > 0,
-                 qPrintable(QString::number(inTrack2)));
+        QVERIFY2(framesIntoTrack(inTrack2) > 0, qPrintable(QString::number(inTrack2)));
 
         d.setPosition(packed(2, 0, 1, 10));
         QCOMPARE(d.Position(), qint64(packed(2, 0, 1, 10)));
@@ -355,6 +421,19 @@ private slots:
         openFile(d, m_media["wav"]);
         QCOMPARE(d.Length(), qint64(3000));
         QCOMPARE(d.Tracks(), 1);
+    }
+
+    // The program reaches the door through the device; an image's door leaves the image be.
+    void cdDoorOfAnImage() {
+        MediaDevice d;
+        d.setCdDevice(m_cd.cue);
+        const std::unique_ptr<qarn::CdDoor> door = d.createCdDoor();
+        QVERIFY(door);
+        door->open();
+        door->close();
+        d.setDeviceType(dtCDAudio);
+        d.Open();
+        QCOMPARE(d.Tracks(), 3);
     }
 
     void cdOpenFailure_data() {

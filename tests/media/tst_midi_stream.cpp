@@ -2,7 +2,9 @@
 #include "MediaFixtures.h"
 #include "TestEnv.h"
 #include "core/media/MidiFile.h"
+#include "media/engine/MediaSource.h"
 #include "media/engine/MidiStream.h"
+#include "media/engine/MpvEngine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@ using namespace qarn::playback;
 namespace {
 
 struct Capture {
+    bool accepted = false; // libmpv took the load command
     double seconds = 0;
     double loudSeconds = 0; // 10 ms blocks above a low level
     double firstOnset = -1; // start of the first loud block
@@ -58,8 +61,9 @@ QByteArray longSong() {
     return b;
 }
 
-// Plays url to its end into a WAV file; the PCM writer runs faster than real time.
-Capture render(MidiProtocol& protocol, const QByteArray& url, const QByteArray& options,
+// Plays the source from `start` seconds to its end into a WAV file, loaded with its own options
+// as the engine loads it; the PCM writer runs faster than real time.
+Capture render(MidiProtocol& protocol, const MidiSource& source, const QByteArray& start,
                const QString& out) {
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* mpv = mpv_create();
@@ -78,9 +82,10 @@ Capture render(MidiProtocol& protocol, const QByteArray& url, const QByteArray& 
         mpv_set_option_string(mpv, k, v);
     Capture c;
     if (mpv_initialize(mpv) >= 0 && protocol.registerWith(mpv)) {
-        const char* cmd[] = {"loadfile", url.constData(), "replace", options.constData(), nullptr};
-        mpv_command(mpv, cmd);
-        for (;;) {
+        FileOptions options = source.fileOptions();
+        options.emplace_back("start", start);
+        c.accepted = loadFile(mpv, source.url(), options, nullptr) >= 0;
+        while (c.accepted) {
             const mpv_event* e = mpv_wait_event(mpv, 20);
             if (e->event_id == MPV_EVENT_NONE || e->event_id == MPV_EVENT_END_FILE)
                 break;
@@ -90,7 +95,7 @@ Capture render(MidiProtocol& protocol, const QByteArray& url, const QByteArray& 
 
     QFile f(out);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
+        return c;
     const QByteArray pcm = f.readAll();
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype frames = pcm.size() / 4;
@@ -123,23 +128,23 @@ private slots:
     }
 
     void rendersTheSongFromTheRequestedPlace_data() {
-        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QByteArray>("start");
         QTest::addColumn<double>("seconds");
         QTest::addColumn<double>("minLoud");
         // Five notes of 0.42 s and 0.83 s; release tails add to the loud time.
-        QTest::newRow("whole song") << QByteArray("start=0") << 3.0 << 2.0;
+        QTest::newRow("whole song") << QByteArray("0") << 3.0 << 2.0;
         // Within what libmpv has already read: the notes at 1.0, 1.5 and 2.0 s sound.
-        QTest::newRow("from 0.75 s") << QByteArray("start=0.75") << 2.25 << 1.4;
+        QTest::newRow("from 0.75 s") << QByteArray("0.75") << 2.25 << 1.4;
     }
     void rendersTheSongFromTheRequestedPlace() {
-        QFETCH(QByteArray, options);
+        QFETCH(QByteArray, start);
         QFETCH(double, seconds);
         QFETCH(double, minLoud);
         MidiProtocol protocol;
-        const QByteArray url =
-            protocol.add(std::make_shared<const MidiSong>(parseMidiFile(qarn::test::midiBytes())));
-        const Capture c = render(protocol, url, options + ",demuxer=lavf,demuxer-lavf-format=wav",
-                                 m_dir.filePath("out.raw"));
+        const MidiSource source(
+            protocol, std::make_shared<const MidiSong>(parseMidiFile(qarn::test::midiBytes())));
+        const Capture c = render(protocol, source, start, m_dir.filePath("out.raw"));
+        QVERIFY(c.accepted);
         QVERIFY2(qAbs(c.seconds - seconds) < 0.05, qPrintable(QString::number(c.seconds)));
         QVERIFY2(c.loudSeconds >= minLoud, qPrintable(QString::number(c.loudSeconds)));
         QVERIFY(c.loudSeconds <= c.seconds);
@@ -149,20 +154,20 @@ private slots:
     // the next note starts at 11.0 s. Notes begun before the seek point are not replayed.
     void seekLandsOnTheBeatAfterATempoChange() {
         MidiProtocol protocol;
-        const QByteArray url =
-            protocol.add(std::make_shared<const MidiSong>(parseMidiFile(longSong())));
-        const Capture c = render(protocol, url, "start=10.25,demuxer=lavf,demuxer-lavf-format=wav",
-                                 m_dir.filePath("seek.raw"));
+        const MidiSource source(protocol,
+                                std::make_shared<const MidiSong>(parseMidiFile(longSong())));
+        const Capture c = render(protocol, source, "10.25", m_dir.filePath("seek.raw"));
         QVERIFY2(qAbs(c.seconds - 3.75) < 0.05, qPrintable(QString::number(c.seconds)));
         QVERIFY2(qAbs(c.firstOnset - 0.75) <= 0.03, qPrintable(QString::number(c.firstOnset)));
     }
 
     void unknownUrlFailsToLoad() {
         MidiProtocol protocol;
-        const QByteArray url =
-            protocol.add(std::make_shared<const MidiSong>(parseMidiFile(qarn::test::midiBytes())));
-        protocol.remove(url);
-        const Capture c = render(protocol, url, "start=0", m_dir.filePath("none.raw"));
+        const MidiSource source(
+            protocol, std::make_shared<const MidiSong>(parseMidiFile(qarn::test::midiBytes())));
+        protocol.remove(source.url());
+        const Capture c = render(protocol, source, "0", m_dir.filePath("none.raw"));
+        QVERIFY(c.accepted);
         QCOMPARE(c.seconds, 0.0);
     }
 };

@@ -34,6 +34,7 @@ private slots:
     void initTestCase() {
         qarn::test::ensurePrivateRuntimeDir();
         MediaDevice::setNullOutputs(true);
+        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
         qarn::test::recordBoxes();
         m_wav = qarn::test::writeWav(m_dir.filePath("tone.wav"), 3000);
     }

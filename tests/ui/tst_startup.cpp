@@ -53,6 +53,7 @@ private slots:
     void initTestCase() {
         qarn::test::ensurePrivateRuntimeDir();
         MediaDevice::setNullOutputs(true);
+        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
         qarn::test::recordBoxes();
     }
     void init() {

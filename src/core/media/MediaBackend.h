@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 // The device's refusals; what() is the message for the user.
@@ -15,36 +17,74 @@ enum TMPDeviceTypes { dtAutoSelect, dtCDAudio, dtOther };
 
 enum class MediaMode { NotOpen, Stopped, Playing, Paused };
 
+// What the device's operations refuse with when nothing is open.
+inline constexpr char kNotOpenMessage[] = "No MCI device open";
+
+namespace qarn {
+class CdDoor;
+}
+
 namespace qarn::playback {
 
-// The engine side of the media device (see MediaDevice for the meaning of each operation).
-// It lives in the media module, which carries libmpv, FluidSynth and libcdio, so that they are
-// loaded only when the first file is opened.
+// The media device's operations. MediaDevice offers them to the program and forwards them to
+// an implementation in the media module, which carries libmpv, FluidSynth and libcdio so that
+// they are loaded only when the first file is opened.
+//
+// Times are milliseconds for files. For the CD they are packed: track number in the low byte,
+// then minutes, seconds and frames (1/75 s) within that track; Length() is the packed position
+// of the end of the disc, so Position() == Length() means "at the end" in both formats.
+//
+// Everything runs on the UI thread and every operation is finished when it returns, except
+// that Play() returns as soon as playback has started.
 class MediaBackend {
 public:
     virtual ~MediaBackend() = default;
     virtual void setDeviceType(TMPDeviceTypes type) = 0;
     virtual void setFileName(const QString& fileName) = 0;
+    // The CD to open: a drive or a .cue image; empty means libcdio's default drive.
     virtual void setCdDevice(const QString& pathOrEmpty) = 0;
+
+    // Closes what is open, then opens FileName (by its extension: .mid/.midi/.rmi through the
+    // synthesizer, anything else directly) or, for dtCDAudio, the CD. Throws EMCIDeviceError
+    // with the reason on failure and then leaves nothing open. Opens paused at the start.
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual bool isOpen() const = 0;
+
+    // The following throw EMCIDeviceError(kNotOpenMessage) when nothing is open.
+    // Play: from the start position if one was set since the last play, else from the current
+    // position, going back to the start first when the position is the length.
     virtual void Play() = 0;
-    virtual void Pause() = 0;
-    virtual void Stop() = 0;
+    virtual void Pause() = 0; // playing: pause; paused: resume; otherwise nothing
+    virtual void Stop() = 0;  // stays at the current position
+    // A seek; afterwards the device is stopped at the new position.
     virtual void setPosition(qint64 position) = 0;
     virtual qint64 Length() const = 0;
     virtual int Tracks() const = 0;
+
+    // Never throws; 0 when nothing is open.
     virtual qint64 Position() const = 0;
+    // Start of track n (n from 1): 0 for files, the packed track start for the CD.
     virtual qint64 TrackPosition(int n) const = 0;
+    // Used by the next Play only.
     virtual void setStartPos(qint64 position) = 0;
     virtual MediaMode mode() const = 0;
+
+    // Called on the UI thread from the event loop (never inside one of the calls above) when
+    // the device stopped or closed without being asked: its video window was closed (stopped,
+    // the position kept) or the file was unloaded (an error in it, the engine's end).
+    virtual void setStateListener(std::function<void()> listener) = 0;
+    // Tests: runs an engine command as the engine's own input would, e.g. "keypress CLOSE_WIN".
+    virtual void runEngineCommand(const QStringList& args) = 0;
 };
 
 } // namespace qarn::playback
 
-// Entry points of the media module, looked up by name when it is loaded.
+// Entry points of the media module, looked up by name when it is loaded. The CD door's drive is
+// a device path as the file system spells it, empty for the default drive.
 extern "C" {
 using QarnCreateMediaBackend = qarn::playback::MediaBackend* (*)(bool nullOutputs);
+using QarnCreateCdDoor = qarn::CdDoor* (*)(const char* drive);
 }
 inline constexpr char kQarnCreateMediaBackend[] = "qarn_create_media_backend";
+inline constexpr char kQarnCreateCdDoor[] = "qarn_create_cd_door";

@@ -2,11 +2,12 @@
 // the libmpv backends. Lives in the media module, loaded on first use.
 #include "media/engine/EngineDevice.h"
 
+#include "core/media/MidiFile.h"
 #include "media/engine/CdAudio.h"
 #include "media/engine/MediaSource.h"
-#include "core/media/MidiFile.h"
 #include "media/engine/MidiStream.h"
 #include "media/engine/MpvEngine.h"
+#include "platform/CdDoor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,6 @@ namespace {
 constexpr int kFileOpenTimeoutMs = 15000;
 constexpr int kCdOpenTimeoutMs = 30000; // a drive may need to spin up
 constexpr qint64 kMaxMidiBytes = 64 << 20;
-const char kNotOpen[] = "No MCI device open";
 
 bool s_nullOutputs = false;
 
@@ -57,7 +57,7 @@ bool EngineDevice::isOpen() const {
 
 void EngineDevice::requireOpen() const {
     if (!isOpen())
-        throw EMCIDeviceError(kNotOpen);
+        throw EMCIDeviceError(kNotOpenMessage);
 }
 
 MpvEngine& EngineDevice::engine() {
@@ -68,6 +68,12 @@ MpvEngine& EngineDevice::engine() {
         auto engine = std::make_unique<MpvEngine>(s_nullOutputs);
         if (!engine->isValid())
             fail(QStringLiteral("The media engine (libmpv) cannot be started"));
+        engine->setIncidentHandler([this](MpvEngine::Incident incident) {
+            if (incident == MpvEngine::Incident::WindowClosed)
+                stoppedOnItsOwn();
+            else
+                closedOnItsOwn();
+        });
         m_engine = std::move(engine);
     }
     return *m_engine;
@@ -207,6 +213,34 @@ void EngineDevice::Stop() {
     m_mode = Mode::Stopped;
 }
 
+// The engine has paused already; the device reads as stopped there, as after Stop(). The video
+// goes only now: without it the engine's time may read differently.
+void EngineDevice::stoppedOnItsOwn() {
+    const Mode before = mode();
+    if (before == Mode::Playing)
+        m_held = currentSeconds();
+    m_engine->dropVideo();
+    if (before != Mode::Playing && before != Mode::Paused)
+        return;
+    m_mode = Mode::Stopped;
+    if (m_listener)
+        m_listener();
+}
+
+void EngineDevice::closedOnItsOwn() {
+    m_source.reset();
+    m_mode = Mode::NotOpen;
+    m_held.reset();
+    m_startPos.reset();
+    if (m_listener)
+        m_listener();
+}
+
+void EngineDevice::runEngineCommand(const QStringList& args) {
+    if (m_engine)
+        m_engine->command(args);
+}
+
 void EngineDevice::setPosition(qint64 position) {
     requireOpen();
     m_engine->setPaused(true);
@@ -263,4 +297,8 @@ qint64 EngineDevice::TrackPosition(int n) const {
 extern "C" Q_DECL_EXPORT qarn::playback::MediaBackend* qarn_create_media_backend(bool nullOutputs) {
     EngineDevice::setNullOutputs(nullOutputs);
     return new EngineDevice;
+}
+
+extern "C" Q_DECL_EXPORT qarn::CdDoor* qarn_create_cd_door(const char* drive) {
+    return new qarn::SystemCdDoor(QByteArray(drive));
 }

@@ -27,8 +27,8 @@ MidiSource::~MidiSource() {
 }
 
 // The stream is always WAV: naming the demuxer skips format probing.
-QByteArray MidiSource::fileOptions() const {
-    return "demuxer=lavf,demuxer-lavf-format=wav";
+FileOptions MidiSource::fileOptions() const {
+    return {{"demuxer", "lavf"}, {"demuxer-lavf-format", "wav"}};
 }
 
 void CdSource::prepare(MpvEngine& engine) {

@@ -1,8 +1,9 @@
 // What the media device opens: a file, a MIDI song or the audio CD, each with its time format.
 #pragma once
 
-#include "media/engine/CdAudio.h"
 #include "core/media/MidiFile.h"
+#include "media/engine/CdAudio.h"
+#include "media/engine/MpvEngine.h"
 
 #include <QByteArray>
 
@@ -10,7 +11,6 @@
 
 namespace qarn::playback {
 
-class MpvEngine;
 class MidiProtocol;
 
 // One backend behind the device's operations: how to load it into the engine and how its
@@ -19,7 +19,7 @@ class MediaSource {
 public:
     virtual ~MediaSource() = default;
     virtual QByteArray url() const = 0;
-    virtual QByteArray fileOptions() const { return {}; }
+    virtual FileOptions fileOptions() const { return {}; }
     virtual void prepare(MpvEngine&) {}
     virtual double lengthSeconds(double engineDuration) const { return engineDuration; }
     virtual double unitSeconds() const { return 0.001; }
@@ -45,7 +45,7 @@ public:
     MidiSource(MidiProtocol& protocol, std::shared_ptr<const MidiSong> song);
     ~MidiSource() override;
     QByteArray url() const override { return m_url; }
-    QByteArray fileOptions() const override;
+    FileOptions fileOptions() const override;
 
 private:
     MidiProtocol& m_protocol;

@@ -137,33 +137,55 @@ private:
     std::vector<short> m_scratch;
 };
 
+// The callbacks run on libmpv's threads between its C frames, where an exception would end the
+// process: any failure becomes the error the stream API expects.
+template <typename R, typename F> R guarded(R onError, F&& f) noexcept {
+    try {
+        return f();
+    } catch (...) {
+        return onError;
+    }
+}
+
 int64_t streamRead(void* cookie, char* buf, uint64_t n) {
-    return static_cast<MidiStream*>(cookie)->read(buf, n);
+    return guarded<int64_t>(-1, [&] { return static_cast<MidiStream*>(cookie)->read(buf, n); });
 }
 int64_t streamSeek(void* cookie, int64_t offset) {
-    return static_cast<MidiStream*>(cookie)->seek(offset);
+    return guarded<int64_t>(MPV_ERROR_GENERIC,
+                            [&] { return static_cast<MidiStream*>(cookie)->seek(offset); });
 }
 int64_t streamSize(void* cookie) {
-    return static_cast<MidiStream*>(cookie)->size();
+    return guarded<int64_t>(MPV_ERROR_UNSUPPORTED,
+                            [&] { return static_cast<MidiStream*>(cookie)->size(); });
 }
+// Cannot throw: the stream's destructor only frees and hands the synth back (noexcept).
 void streamClose(void* cookie) {
     delete static_cast<MidiStream*>(cookie);
 }
 
 int streamOpen(void* userData, char* uri, mpv_stream_cb_info* info) {
-    auto* protocol = static_cast<MidiProtocol*>(userData);
-    auto song = protocol->song(QByteArray(uri));
-    if (!song)
-        return MPV_ERROR_LOADING_FAILED;
-    const MidiProtocol::Synth synth = protocol->acquireSynth();
-    if (!synth.synth)
-        return MPV_ERROR_LOADING_FAILED;
-    info->cookie = new MidiStream(*protocol, std::move(song), synth);
-    info->read_fn = streamRead;
-    info->seek_fn = streamSeek;
-    info->size_fn = streamSize;
-    info->close_fn = streamClose;
-    return 0;
+    return guarded<int>(MPV_ERROR_LOADING_FAILED, [&]() -> int {
+        auto* protocol = static_cast<MidiProtocol*>(userData);
+        auto song = protocol->song(QByteArray(uri));
+        if (!song)
+            return MPV_ERROR_LOADING_FAILED;
+        const MidiProtocol::Synth synth = protocol->acquireSynth();
+        if (!synth.synth)
+            return MPV_ERROR_LOADING_FAILED;
+        MidiStream* stream = nullptr;
+        try {
+            stream = new MidiStream(*protocol, std::move(song), synth);
+        } catch (...) {
+            protocol->releaseSynth(synth);
+            throw;
+        }
+        info->cookie = stream;
+        info->read_fn = streamRead;
+        info->seek_fn = streamSeek;
+        info->size_fn = streamSize;
+        info->close_fn = streamClose;
+        return 0;
+    });
 }
 
 } // namespace
@@ -240,14 +262,16 @@ MidiProtocol::Synth MidiProtocol::acquireSynth() {
     return s;
 }
 
-void MidiProtocol::releaseSynth(Synth s) {
+void MidiProtocol::releaseSynth(Synth s) noexcept {
     fluid_synth_system_reset(s.synth);
-    {
+    try {
         std::lock_guard lock(m_mutex);
         if (m_idle.empty()) {
             m_idle.push_back(s);
             return;
         }
+    } catch (...) {
+        // Not kept warm then.
     }
     destroy(s);
 }

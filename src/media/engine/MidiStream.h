@@ -42,7 +42,7 @@ public:
     };
     std::shared_ptr<const MidiSong> song(const QByteArray& url) const;
     Synth acquireSynth();
-    void releaseSynth(Synth s);
+    void releaseSynth(Synth s) noexcept;
     // Frees the synth kept warm for the next MIDI file (about 17 MB with TimGM6mb).
     void dropIdleSynth();
 

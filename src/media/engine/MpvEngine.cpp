@@ -14,12 +14,47 @@ namespace {
 enum : quint64 { kEofReached = 1, kDuration };
 constexpr int kSeekTimeoutMs = 5000;
 constexpr int kUnloadTimeoutMs = 3000;
+constexpr char kWindowClosedMessage[] = "qarn-window-closed";
 
 void setOpt(mpv_handle* mpv, const char* name, const char* value) {
     mpv_set_option_string(mpv, name, value);
 }
 
+// libmpv only reads the nodes passed in, despite their non-const strings.
+mpv_node textNode(const char* text) {
+    mpv_node n{};
+    n.format = MPV_FORMAT_STRING;
+    n.u.string = const_cast<char*>(text);
+    return n;
+}
+
 } // namespace
+
+// By position, libmpv 0.38 reads an insertion index where 0.35-0.37 read the options, so names
+// are used; from 0.35 on, "options" is a key/value list, which the client API takes as a map
+// of strings.
+int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result) {
+    std::vector<char*> optionKeys;
+    std::vector<mpv_node> optionValues;
+    for (const auto& [name, value] : options) {
+        optionKeys.push_back(const_cast<char*>(name.constData()));
+        optionValues.push_back(textNode(value.constData()));
+    }
+    mpv_node_list optionList{int(options.size()), optionValues.data(), optionKeys.data()};
+    mpv_node optionNode{};
+    optionNode.format = MPV_FORMAT_NODE_MAP;
+    optionNode.u.list = &optionList;
+
+    char* keys[] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
+                    const_cast<char*>("options")};
+    mpv_node values[] = {textNode("loadfile"), textNode(url.constData()), textNode("replace"),
+                         optionNode};
+    mpv_node_list argList{4, values, keys};
+    mpv_node args{};
+    args.format = MPV_FORMAT_NODE_MAP;
+    args.u.list = &argList;
+    return mpv_command_node(mpv, &args, result);
+}
 
 MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
     // libmpv refuses to start unless numbers are formatted the C way.
@@ -61,8 +96,10 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
         m_mpv = nullptr;
         return;
     }
-    // Closing the video window unloads the file rather than leaving a closed window playing.
-    const char* bind[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
+    // Closing the video window stops in place instead of leaving a closed window playing; the
+    // file stays open, so the player's own controls keep telling the truth.
+    const QByteArray closeWin = QByteArray("script-message ") + kWindowClosedMessage;
+    const char* bind[] = {"keybind", "CLOSE_WIN", closeWin.constData(), nullptr};
     mpv_command(m_mpv, bind);
     // Observed rather than read: every read wakes the player core, and the tick reads often.
     mpv_observe_property(m_mpv, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
@@ -81,7 +118,9 @@ void MpvEngine::terminate() {
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
-    m_loadedEntry = m_loadingEntry = 0;
+    if (m_loadedEntry != 0)
+        m_unloaded = true;
+    m_loadedEntry = m_loadingEntry = m_endingEntry = 0;
     m_loadDone = true;
 }
 
@@ -100,6 +139,18 @@ void MpvEngine::drain() {
             break;
         handle(*e);
     }
+    // Every event posts a drain, so incidents met inside a wait are told here too.
+    report();
+}
+
+void MpvEngine::report() {
+    if (!m_onIncident || !(m_unloaded || m_windowClosed))
+        return;
+    const Incident incident = m_unloaded ? Incident::Unloaded : Incident::WindowClosed;
+    m_unloaded = m_windowClosed = false;
+    // The handler may end this engine: nothing here is touched after it.
+    const auto handler = m_onIncident;
+    handler(incident);
 }
 
 void MpvEngine::handle(const mpv_event& e) {
@@ -115,15 +166,29 @@ void MpvEngine::handle(const mpv_event& e) {
         }
         break;
     case MPV_EVENT_END_FILE: {
-        // END_FILE of a file being replaced (reason STOP) carries its own id and is ignored here.
+        // END_FILE of a file we replaced carries its own id and is ignored here.
         const auto* end = static_cast<const mpv_event_end_file*>(e.data);
-        if (end->playlist_entry_id == m_loadingEntry) {
+        const qint64 id = end->playlist_entry_id;
+        if (id == 0)
+            break;
+        if (id == m_endingEntry) {
+            m_endingEntry = 0;
+        } else if (id == m_loadingEntry) {
             m_loadError =
                 end->reason == MPV_END_FILE_REASON_ERROR ? end->error : MPV_ERROR_LOADING_FAILED;
             m_loadingEntry = 0;
             m_loadDone = true;
-        } else if (end->playlist_entry_id == m_loadedEntry) {
+        } else if (id == m_loadedEntry) {
             m_loadedEntry = 0;
+            m_unloaded = true;
+        }
+        break;
+    }
+    case MPV_EVENT_CLIENT_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_client_message*>(e.data);
+        if (msg->num_args >= 1 && qstrcmp(msg->args[0], kWindowClosedMessage) == 0 && isLoaded()) {
+            setPaused(true);
+            m_windowClosed = true;
         }
         break;
     }
@@ -164,13 +229,13 @@ bool MpvEngine::waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-QString MpvEngine::load(const QByteArray& url, const QByteArray& fileOptions, int timeoutMs) {
+QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs) {
     if (!m_mpv)
         return QStringLiteral("the media engine is not running");
-    const char* cmd[] = {"loadfile", url.constData(), "replace",
-                         fileOptions.isEmpty() ? nullptr : fileOptions.constData(), nullptr};
+    restoreVideo();
+    m_windowClosed = m_unloaded = false;
     mpv_node result;
-    const int rc = mpv_command_ret(m_mpv, cmd, &result);
+    const int rc = loadFile(m_mpv, url, fileOptions, &result);
     if (rc < 0)
         return QString::fromUtf8(mpv_error_string(rc));
     m_loadingEntry = 0;
@@ -183,6 +248,8 @@ QString MpvEngine::load(const QByteArray& url, const QByteArray& fileOptions, in
     mpv_free_node_contents(&result);
     if (m_loadingEntry == 0)
         return QStringLiteral("the media engine did not accept the file");
+    // A file still loaded was replaced on our request: its end is not an incident.
+    m_endingEntry = m_loadedEntry;
     m_loadedEntry = 0;
     m_loadError = 0;
     m_loadDone = false;
@@ -201,13 +268,30 @@ QString MpvEngine::load(const QByteArray& url, const QByteArray& fileOptions, in
 }
 
 void MpvEngine::unload() {
-    if (!m_mpv || (m_loadedEntry == 0 && m_loadingEntry == 0))
+    m_windowClosed = m_unloaded = false;
+    const qint64 entry = m_loadedEntry != 0 ? m_loadedEntry : m_loadingEntry;
+    if (!m_mpv || entry == 0)
         return;
+    m_loadedEntry = m_loadingEntry = 0;
+    m_endingEntry = entry;
     const char* cmd[] = {"stop", nullptr};
     mpv_command(m_mpv, cmd);
     // Waiting lets the END_FILE arrive now, so a video window is gone when this returns.
-    waitFor([this] { return m_loadedEntry == 0 && m_loadingEntry == 0; }, kUnloadTimeoutMs);
-    m_loadedEntry = m_loadingEntry = 0;
+    waitFor([this] { return m_endingEntry == 0; }, kUnloadTimeoutMs);
+    m_endingEntry = 0;
+}
+
+void MpvEngine::command(const QStringList& args) {
+    if (!m_mpv)
+        return;
+    QList<QByteArray> utf8;
+    std::vector<const char*> argv;
+    for (const QString& a : args)
+        utf8.append(a.toUtf8());
+    for (const QByteArray& a : utf8)
+        argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    mpv_command(m_mpv, argv.data());
 }
 
 void MpvEngine::setOption(const char* name, const QByteArray& value) {
@@ -218,8 +302,26 @@ void MpvEngine::setOption(const char* name, const QByteArray& value) {
 void MpvEngine::setPaused(bool paused) {
     if (!m_mpv)
         return;
+    if (!paused) {
+        // Playing again brings the window back, and a closed window told later would stop it.
+        restoreVideo();
+        m_windowClosed = false;
+    }
     int flag = paused ? 1 : 0;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvEngine::dropVideo() {
+    if (m_mpv && isLoaded() && !m_videoDropped) {
+        mpv_set_property_string(m_mpv, "vid", "no");
+        m_videoDropped = true;
+    }
+}
+
+void MpvEngine::restoreVideo() {
+    if (m_mpv && m_videoDropped)
+        mpv_set_property_string(m_mpv, "vid", "auto");
+    m_videoDropped = false;
 }
 
 void MpvEngine::seek(double seconds) {

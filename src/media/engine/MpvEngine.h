@@ -6,14 +6,25 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 
 namespace qarn::playback {
+
+// Per-file options of a load, as name and value.
+using FileOptions = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// libmpv's loadfile command ("replace") with its arguments named. Returns mpv_command_node's
+// result; on success *result holds the reply and must be freed with mpv_free_node_contents.
+int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result);
 
 class MpvEngine : public QObject {
     Q_OBJECT
@@ -25,14 +36,27 @@ public:
     bool isValid() const { return m_mpv != nullptr; }
     MidiProtocol& midi() { return m_midi; }
 
+    // What the core did without being asked, told from the event loop, never from inside one of
+    // the calls below: the video window was closed (playback is paused), or the file was
+    // unloaded (an error in it, a stop that is not ours, the end of the core). Only what still
+    // holds when it is told is told.
+    enum class Incident { WindowClosed, Unloaded };
+    void setIncidentHandler(std::function<void(Incident)> handler) {
+        m_onIncident = std::move(handler);
+    }
+    // Tests: runs a command as the core's own input would, e.g. "keypress CLOSE_WIN".
+    void command(const QStringList& args);
+
     // Replaces what is loaded by url (paused) and waits until it is loaded or failed.
     // Returns an empty text on success, else the reason.
-    QString load(const QByteArray& url, const QByteArray& fileOptions, int timeoutMs);
+    QString load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs);
     void unload();
     bool isLoaded() const { return m_loadedEntry != 0; }
 
     void setOption(const char* name, const QByteArray& value);
     void setPaused(bool paused);
+    // Removes the video, and with it its window, until the next unpause or load.
+    void dropVideo();
     // Seeks exactly and waits until playback has restarted there.
     void seek(double seconds);
 
@@ -48,6 +72,8 @@ private:
     bool waitFor(const std::function<bool()>& done, int timeoutMs);
     void terminate();
     void refreshEof();
+    void restoreVideo();
+    void report();
 
     MidiProtocol m_midi; // declared first: streams may still run until the core is destroyed
     mpv_handle* m_mpv = nullptr;
@@ -55,12 +81,17 @@ private:
     qint64 m_loadingEntry = 0;
     qint64 m_loadedEntry = 0;
     qint64 m_startedEntry = 0;
+    qint64 m_endingEntry = 0; // unloaded on our request, its end not yet seen
     int m_loadError = 0;
     bool m_loadDone = false;
     bool m_seekStarted = false;
     bool m_seekDone = false;
     bool m_eof = false;
     double m_duration = 0;
+    bool m_videoDropped = false;
+    bool m_windowClosed = false; // incidents not yet told
+    bool m_unloaded = false;
+    std::function<void(Incident)> m_onIncident;
 };
 
 } // namespace qarn::playback

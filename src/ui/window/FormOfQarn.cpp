@@ -363,6 +363,7 @@ void TFormOfQarn::setMenuCaption(QAction* item, const QString& caption) {
 void TFormOfQarn::createComponents() {
     MediaPlayer1 = new MediaDevice(this);
     MediaPlayer1->setObjectName("MediaPlayer1");
+    connect(MediaPlayer1, &MediaDevice::stoppedOnItsOwn, this, &TFormOfQarn::markNotPlaying);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
