@@ -143,7 +143,7 @@ private slots:
         // The link captions are the same in both languages.
         QCOMPARE(about.Mail->text(), TAboutQarn::mailAddress());
         QCOMPARE(about.Site->text(), TAboutQarn::siteAddress());
-        QCOMPARE(about.size(), QSize(185, 161));
+        QVERIFY(about.width() >= TAboutQarn::kStoredWidth);
 
         // The frame's close button hides the box; it lives on for the next opening.
         QVERIFY(about.close());
@@ -180,6 +180,29 @@ private slots:
         QTRY_COMPARE(fontColour(label), blue);
         QVERIFY(g_opened.isEmpty()); // the right button opens nothing
         about.hide();
+    }
+
+    // The title and every text fit inside the box in both languages, clear of its edges.
+    void aboutBoxFitsItsTitleAndTexts() {
+        TAboutQarn& about = *m_about;
+        for (bool english : {true, false}) {
+            m_form->SetLanguage(english);
+            m_form->About1->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            QFont bold = about.font();
+            bold.setBold(true);
+            QVERIFY(about.width() >
+                    QFontMetrics(bold).horizontalAdvance(about.windowTitle()) + 100);
+            for (QWidget* w : about.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QRect r(w->pos(), qobject_cast<QLabel*>(w) ? w->sizeHint() : w->size());
+                QVERIFY2(r.left() >= TAboutQarn::kMargin, qPrintable(w->objectName()));
+                QVERIFY2(r.right() < about.width() - TAboutQarn::kMargin + 1,
+                         qPrintable(w->objectName()));
+                QVERIFY2(r.bottom() < about.height(), qPrintable(w->objectName()));
+            }
+            about.hide();
+        }
+        m_form->SetLanguage(true);
     }
 
     void linksOpenTheirAddress_data() {

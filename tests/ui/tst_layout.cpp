@@ -13,9 +13,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+// Reads how a menu would draw an item's check indicator.
+class MenuProbe : public QMenu {
+public:
+    static QStyleOptionMenuItem::CheckType checkType(QMenu* menu, QAction* item) {
+        QStyleOptionMenuItem option;
+        static_cast<MenuProbe*>(menu)->initStyleOption(&option, item);
+        return option.checkType;
+    }
+};
 
 class TestLayout : public QObject {
     Q_OBJECT
@@ -216,10 +227,35 @@ private slots:
         w->English1->trigger();
         QVERIFY(w->English1->isChecked());
         QVERIFY(!w->Russian1->isChecked());
-        // The other toggles are independent of each other.
-        w->Repeat->trigger();
-        w->Randomplay1->trigger();
-        QVERIFY(w->Repeat->isChecked() && w->Randomplay1->isChecked());
+    }
+
+    // Every toggle shows its tick as a dot, as the language pair does, and each still turns on
+    // and off by itself.
+    void togglesShowADotAndStayIndependent() {
+        const QList<QAction*> toggles{w->Randomplay1,
+                                      w->Saveplaylistonexit1,
+                                      w->Repeat,
+                                      w->Hideplaylistifinactive1,
+                                      w->Showfilenameostartbutton1,
+                                      w->English1,
+                                      w->Russian1};
+        for (QAction* a : toggles) {
+            auto* menu = qobject_cast<QMenu*>(a->associatedObjects().value(0));
+            QVERIFY(menu);
+            QCOMPARE(MenuProbe::checkType(menu, a), QStyleOptionMenuItem::Exclusive);
+        }
+        const QList<QAction*> free = toggles.mid(0, 5);
+        QList<bool> before;
+        for (QAction* a : free)
+            before << a->isChecked();
+        for (QAction* a : free)
+            a->trigger();
+        for (int i = 0; i < free.size(); ++i)
+            QCOMPARE(free[i]->isChecked(), !before[i]);
+        for (QAction* a : free)
+            a->trigger();
+        for (int i = 0; i < free.size(); ++i)
+            QCOMPARE(free[i]->isChecked(), before[i]);
     }
 
     void windowSizesItselfToVisibleContents_data() {

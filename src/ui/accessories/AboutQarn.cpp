@@ -98,6 +98,10 @@ TAboutQarn::TAboutQarn(QWidget* parent)
     OffSite = makeLabel(this, "OffSite", QString(), 0, 72);
     Site = makeLink(this, "Site", siteAddress(), 32, 88);
     Memo2 = makeMemo(this, "Memo2", 104, 33);
+    // Everything moves in by the margin; fitToContents sets the width.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->move(w->pos() + QPoint(kMargin, kMargin));
+    fitToContents();
     QWidget::setTabOrder(OKHideIt, FirstStrings);
     QWidget::setTabOrder(FirstStrings, Memo2);
 
@@ -212,4 +216,21 @@ void TAboutQarn::fillTexts(bool english) {
     // Appending scrolls to the end; the notice is read from its start.
     FirstStrings->moveCursor(QTextCursor::Start);
     Memo2->moveCursor(QTextCursor::Start);
+    fitToContents();
+}
+
+// The stored 185 pixels cut the title bar's "About Qarn player" short and leave the Russian
+// heading on the edge: the box grows to its widest text and its title, with margins.
+void TAboutQarn::fitToContents() {
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    // The window manager's icon and buttons share the title bar with the title.
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 120;
+    int inner = qMax(kStoredWidth, titleWidth - 2 * kMargin);
+    for (QLabel* label : {Mail, OffSite, Site})
+        inner = qMax(inner, label->x() - kMargin + label->sizeHint().width());
+    for (QPlainTextEdit* memo : {FirstStrings, Memo2})
+        memo->setGeometry(kMargin, memo->y(), inner, memo->height());
+    OKHideIt->move(kMargin + (inner - OKHideIt->width()) / 2, OKHideIt->y());
+    setFixedSize(inner + 2 * kMargin, OKHideIt->geometry().bottom() + 1 + kMargin);
 }

@@ -26,8 +26,11 @@ public:
     static QString mailAddress();
     static QString siteAddress();
 
-    // The notice, the site heading and the thanks in one language.
+    // The notice, the site heading and the thanks in one language; the box then fits them.
     void fillTexts(bool english);
+
+    static constexpr int kStoredWidth = 185;
+    static constexpr int kMargin = 8;
 
     void OKHideItClick();
     void SiteClick();
@@ -51,6 +54,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void fitToContents();
+
     QLabel* m_pressedLink = nullptr;
     bool m_placed = false;
 };

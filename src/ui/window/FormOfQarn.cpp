@@ -327,6 +327,16 @@ void TFormOfQarn::createMenu() {
         item(Advanced1, "Setuntrancparent1", "&Set untransparent", QKeySequence(Qt::Key_F5));
     Minimize1 = item(PopupMenu1, "Minimize1", "&Minimize", QKeySequence(Qt::CTRL | Qt::Key_M));
     Exit1 = item(PopupMenu1, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    // The independent toggles show their tick as a dot, as the language pair does. A menu draws
+    // the dot for an item of an exclusive group; a group of one that may be left empty keeps
+    // the item a free toggle.
+    for (QAction* toggle : {Randomplay1, Saveplaylistonexit1, Repeat, Hideplaylistifinactive1,
+                            Showfilenameostartbutton1}) {
+        auto* group = new QActionGroup(toggle);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        group->addAction(toggle);
+    }
 }
 
 // A key runs the first item that carries it in menu order (each item before its submenu's
