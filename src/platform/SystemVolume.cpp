@@ -1,10 +1,15 @@
-// The system volume over libpulse, driven synchronously with a bounded wait.
+// The system volume over libpulse's threaded main loop.
 #include "platform/SystemVolume.h"
 
 #include <pulse/pulseaudio.h>
 
+#include <QObject>
+
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace qarn {
 
@@ -34,176 +39,319 @@ bool isRight(pa_channel_position_t p) {
            p == PA_CHANNEL_POSITION_TOP_FRONT_RIGHT || p == PA_CHANNEL_POSITION_TOP_REAR_RIGHT;
 }
 
-struct SinkInfo {
-    bool done = false;
-    bool found = false;
+struct Sink {
     uint32_t index = PA_INVALID_INDEX;
     pa_cvolume volume{};
     pa_channel_map map{};
 };
 
-void onSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-    auto* sink = static_cast<SinkInfo*>(userdata);
-    if (eol != 0) {
-        sink->done = true;
-        return;
-    }
-    if (info && !sink->found) {
-        sink->found = true;
-        sink->index = info->index;
-        sink->volume = info->volume;
-        sink->map = info->channel_map;
-    }
-}
-
-struct Result {
-    bool done = false;
-    bool success = false;
-};
-
-void onSuccess(pa_context*, int success, void* userdata) {
-    auto* result = static_cast<Result*>(userdata);
-    result->done = true;
-    result->success = success != 0;
-}
-
-} // namespace
-
-struct SystemVolume::Connection {
-    pa_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
-    Clock::time_point lastFailure{};
-    bool failedBefore = false;
-
-    ~Connection() { drop(); }
-
-    void drop() {
-        if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            context = nullptr;
-        }
-        if (loop) {
-            pa_mainloop_free(loop);
-            loop = nullptr;
-        }
-    }
-
-    // Runs the loop until done() holds or the deadline passes.
-    template <typename Done> bool runUntil(Done done, Clock::time_point deadline) {
-        while (!done()) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            if (pa_mainloop_prepare(loop, static_cast<int>(left.count())) < 0 ||
-                pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
-                return false;
-        }
-        return true;
-    }
-
-    bool ready() {
-        if (context) {
-            // Take in what arrived since the last call, such as the server going away.
-            for (int i = 0; i < 64 && pa_mainloop_iterate(loop, 0, nullptr) > 0; ++i) {
-            }
-            if (pa_context_get_state(context) == PA_CONTEXT_READY)
-                return true;
-            drop();
-        }
-        if (failedBefore && Clock::now() - lastFailure < std::chrono::milliseconds(kRetryDelayMs))
-            return false;
-        if (connect())
-            return true;
-        drop();
-        failedBefore = true;
-        lastFailure = Clock::now();
-        return false;
-    }
-
-    bool connect() {
-        loop = pa_mainloop_new();
-        if (!loop)
-            return false;
-        context = pa_context_new(pa_mainloop_get_api(loop), "Qarn player");
-        // Never start a server of our own: no server means no system volume.
-        if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return false;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-        runUntil(
-            [&] {
-                const pa_context_state_t s = pa_context_get_state(context);
-                return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-            },
-            deadline);
-        return pa_context_get_state(context) == PA_CONTEXT_READY;
-    }
-
-    // Waits for op; a late or failed operation drops the connection so the next call starts afresh.
-    template <typename Done> bool finish(pa_operation* op, Done done) {
-        if (!op) {
-            drop();
-            return false;
-        }
-        const bool ok = runUntil(done, Clock::now() + std::chrono::milliseconds(kTimeoutMs));
-        if (!ok)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
-        if (!ok)
-            drop();
-        return ok;
-    }
-
-    std::optional<SinkInfo> defaultSink() {
-        if (!ready())
-            return std::nullopt;
-        SinkInfo sink;
-        pa_operation* op =
-            pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", onSinkInfo, &sink);
-        if (!finish(op, [&] { return sink.done; }) || !sink.found)
-            return std::nullopt;
-        return sink;
-    }
-};
-
-SystemVolume::SystemVolume() : connection_(std::make_unique<Connection>()) {}
-
-SystemVolume::~SystemVolume() = default;
-
-std::optional<quint32> SystemVolume::read() {
-    const std::optional<SinkInfo> sink = connection_->defaultSink();
-    if (!sink)
-        return std::nullopt;
+quint32 valueOf(const Sink& sink) {
     pa_volume_t left =
-        pa_cvolume_get_position(&sink->volume, &sink->map, PA_CHANNEL_POSITION_FRONT_LEFT);
+        pa_cvolume_get_position(&sink.volume, &sink.map, PA_CHANNEL_POSITION_FRONT_LEFT);
     pa_volume_t right =
-        pa_cvolume_get_position(&sink->volume, &sink->map, PA_CHANNEL_POSITION_FRONT_RIGHT);
+        pa_cvolume_get_position(&sink.volume, &sink.map, PA_CHANNEL_POSITION_FRONT_RIGHT);
     // A sink without front left and right (mono, for one) has one level for both.
-    if (!pa_channel_map_has_position(&sink->map, PA_CHANNEL_POSITION_FRONT_LEFT) ||
-        !pa_channel_map_has_position(&sink->map, PA_CHANNEL_POSITION_FRONT_RIGHT))
-        left = right = pa_cvolume_max(&sink->volume);
+    if (!pa_channel_map_has_position(&sink.map, PA_CHANNEL_POSITION_FRONT_LEFT) ||
+        !pa_channel_map_has_position(&sink.map, PA_CHANNEL_POSITION_FRONT_RIGHT))
+        left = right = pa_cvolume_max(&sink.volume);
     return quint32(fromPulse(left)) | (quint32(fromPulse(right)) << 16);
 }
 
-bool SystemVolume::write(quint32 value) {
-    const std::optional<SinkInfo> sink = connection_->defaultSink();
-    if (!sink)
-        return false;
+pa_cvolume volumeFor(const Sink& sink, quint32 value) {
     const pa_volume_t left = toPulse(quint16(value & 0xFFFF));
     const pa_volume_t right = toPulse(quint16(value >> 16));
-    pa_cvolume volume = sink->volume;
-    for (unsigned i = 0; i < volume.channels && i < sink->map.channels; ++i) {
+    pa_cvolume volume = sink.volume;
+    for (unsigned i = 0; i < volume.channels && i < sink.map.channels; ++i) {
         // Each side follows its own word; centre and bass channels follow the louder one.
-        const pa_channel_position_t position = sink->map.map[i];
+        const pa_channel_position_t position = sink.map.map[i];
         volume.values[i] = isLeft(position)    ? left
                            : isRight(position) ? right
                                                : std::max(left, right);
     }
-    Result result;
-    pa_operation* op = pa_context_set_sink_volume_by_index(connection_->context, sink->index,
-                                                           &volume, onSuccess, &result);
-    return connection_->finish(op, [&] { return result.done; }) && result.success;
+    return volume;
+}
+
+// Wakes the thread waiting in restore().
+struct Waiter {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool done = false;
+    bool ok = false;
+
+    void finish(bool result) {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+            ok = result;
+        }
+        woken.notify_all();
+    }
+};
+
+struct Job {
+    enum Kind { Read, Write, Restore } kind;
+    quint32 value = 0;
+    SystemVolume::ReadDone done;    // Read
+    std::shared_ptr<Waiter> waiter; // Restore
+};
+
+} // namespace
+
+// Each job asks for the default sink, then maybe sets its volume. All members but receiver are
+// used only with the loop's lock held: by the callbacks on the loop thread, and briefly by the
+// public calls to queue a job and wake the loop, so that no libpulse work runs on the caller.
+struct SystemVolume::Core {
+    QObject receiver; // on the creating thread: read answers are posted to it
+    pa_threaded_mainloop* loop = nullptr;
+    pa_mainloop_api* api = nullptr;
+    pa_defer_event* wake = nullptr;
+    pa_context* context = nullptr;
+    pa_context* dead = nullptr; // disconnected from within a callback, freed later
+    pa_time_event* watchdog = nullptr;
+    pa_operation* op = nullptr; // the front job's step under way
+    std::optional<Sink> sink;
+    std::deque<Job> jobs;
+    bool failedBefore = false;
+    Clock::time_point lastFailure{};
+
+    Core() {
+        loop = pa_threaded_mainloop_new();
+        if (!loop)
+            return;
+        api = pa_threaded_mainloop_get_api(loop);
+        wake = api->defer_new(api, onWake, this);
+        api->defer_enable(wake, 0);
+        pa_threaded_mainloop_set_name(loop, "qarn-volume");
+        if (pa_threaded_mainloop_start(loop) < 0) {
+            api->defer_free(wake);
+            pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+        }
+    }
+
+    ~Core() {
+        if (!loop)
+            return;
+        // With the thread gone nothing else touches the members.
+        pa_threaded_mainloop_stop(loop);
+        if (op) {
+            pa_operation_cancel(op);
+            pa_operation_unref(op);
+        }
+        if (watchdog)
+            api->time_free(watchdog);
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        if (dead)
+            pa_context_unref(dead);
+        api->defer_free(wake);
+        pa_threaded_mainloop_free(loop);
+    }
+
+    void post(ReadDone done, std::optional<quint32> value) {
+        QMetaObject::invokeMethod(
+            &receiver, [done = std::move(done), value] { done(value); }, Qt::QueuedConnection);
+    }
+
+    void refuse(Job& job) {
+        if (job.kind == Job::Read)
+            post(std::move(job.done), std::nullopt);
+        else if (job.kind == Job::Restore)
+            job.waiter->finish(false);
+    }
+
+    // From the public calls; takes the lock.
+    void enqueue(Job job) {
+        if (!loop) {
+            refuse(job);
+            return;
+        }
+        pa_threaded_mainloop_lock(loop);
+        if (!context && failedBefore &&
+            Clock::now() - lastFailure < std::chrono::milliseconds(kRetryDelayMs)) {
+            refuse(job);
+        } else if (job.kind == Job::Write && !jobs.empty() && jobs.back().kind == Job::Write &&
+                   (jobs.size() > 1 || !op)) {
+            jobs.back().value = job.value; // not sent yet: the newer value replaces it
+        } else {
+            jobs.push_back(std::move(job));
+            api->defer_enable(wake, 1);
+        }
+        pa_threaded_mainloop_unlock(loop);
+    }
+
+    static void onWake(pa_mainloop_api* api, pa_defer_event* e, void* userdata) {
+        api->defer_enable(e, 0);
+        static_cast<Core*>(userdata)->pump();
+    }
+
+    // Starts the front job unless one is under way.
+    void pump() {
+        if (op || jobs.empty())
+            return;
+        if (!context) {
+            connect();
+            return;
+        }
+        if (pa_context_get_state(context) != PA_CONTEXT_READY)
+            return; // onState pumps once connected
+        sink.reset();
+        op = pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", onSinkInfo, this);
+        if (!op) {
+            fail();
+            return;
+        }
+        arm();
+    }
+
+    void connect() {
+        if (dead) {
+            pa_context_unref(dead);
+            dead = nullptr;
+        }
+        pa_context* c = pa_context_new(api, "Qarn player");
+        if (!c) {
+            fail();
+            return;
+        }
+        context = c;
+        watchdog = pa_context_rttime_new(c, PA_USEC_INVALID, onWatchdog, this);
+        arm();
+        pa_context_set_state_callback(c, onState, this);
+        // Never start a server of our own: no server means no system volume. A failure may
+        // already have been reported through onState.
+        if (pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && context == c)
+            fail();
+    }
+
+    // Drops the connection and refuses everything queued.
+    void fail() {
+        if (op) {
+            pa_operation_cancel(op);
+            pa_operation_unref(op);
+            op = nullptr;
+        }
+        if (watchdog) {
+            api->time_free(watchdog);
+            watchdog = nullptr;
+        }
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            // This may be one of the context's own callbacks: free it later.
+            if (dead)
+                pa_context_unref(dead);
+            dead = context;
+            context = nullptr;
+        }
+        failedBefore = true;
+        lastFailure = Clock::now();
+        std::deque<Job> refused;
+        refused.swap(jobs);
+        for (Job& job : refused)
+            refuse(job);
+    }
+
+    void arm() {
+        if (watchdog)
+            pa_context_rttime_restart(context, watchdog,
+                                      pa_rtclock_now() + kTimeoutMs * PA_USEC_PER_MSEC);
+    }
+
+    void disarm() {
+        if (watchdog)
+            pa_context_rttime_restart(context, watchdog, PA_USEC_INVALID);
+    }
+
+    void stepDone() {
+        pa_operation_unref(op);
+        op = nullptr;
+        disarm();
+    }
+
+    void jobDone() {
+        jobs.pop_front();
+        pump();
+    }
+
+    static void onWatchdog(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                           void* userdata) {
+        static_cast<Core*>(userdata)->fail();
+    }
+
+    static void onState(pa_context* c, void* userdata) {
+        auto* core = static_cast<Core*>(userdata);
+        const pa_context_state_t state = pa_context_get_state(c);
+        if (state == PA_CONTEXT_READY) {
+            core->disarm();
+            core->pump();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            core->fail();
+        }
+    }
+
+    static void onSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+        auto* core = static_cast<Core*>(userdata);
+        if (eol == 0) {
+            if (info && !core->sink)
+                core->sink = Sink{info->index, info->volume, info->channel_map};
+            return;
+        }
+        core->stepDone();
+        // An error (eol < 0), such as no default sink, counts as no output.
+        core->sinkArrived(eol > 0 ? core->sink : std::nullopt);
+    }
+
+    void sinkArrived(const std::optional<Sink>& found) {
+        Job& job = jobs.front();
+        if (job.kind == Job::Read) {
+            post(std::move(job.done), found ? std::optional(valueOf(*found)) : std::nullopt);
+            return jobDone();
+        }
+        if (!found || (job.kind == Job::Restore && valueOf(*found) == job.value)) {
+            if (job.waiter)
+                job.waiter->finish(found.has_value());
+            return jobDone();
+        }
+        const pa_cvolume volume = volumeFor(*found, job.value);
+        op = pa_context_set_sink_volume_by_index(context, found->index, &volume, onSet, this);
+        if (!op)
+            return fail();
+        arm();
+    }
+
+    static void onSet(pa_context*, int success, void* userdata) {
+        auto* core = static_cast<Core*>(userdata);
+        core->stepDone();
+        Job& job = core->jobs.front();
+        if (job.waiter)
+            job.waiter->finish(success != 0);
+        core->jobDone();
+    }
+};
+
+SystemVolume::SystemVolume() : core_(std::make_unique<Core>()) {}
+
+SystemVolume::~SystemVolume() = default;
+
+void SystemVolume::requestRead(ReadDone done) {
+    core_->enqueue(Job{Job::Read, 0, std::move(done), nullptr});
+}
+
+void SystemVolume::write(quint32 value) {
+    core_->enqueue(Job{Job::Write, value, nullptr, nullptr});
+}
+
+bool SystemVolume::restore(quint32 saved, int timeoutMs) {
+    const auto waiter = std::make_shared<Waiter>();
+    core_->enqueue(Job{Job::Restore, saved, nullptr, waiter});
+    std::unique_lock lock(waiter->mutex);
+    waiter->woken.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return waiter->done; });
+    return waiter->done && waiter->ok;
 }
 
 } // namespace qarn

@@ -23,6 +23,8 @@ public:
     bool start();
     void stop();
     bool isRunning() const;
+    // For tests that stop and continue the daemon with signals.
+    qint64 processId() const { return process_.processId(); }
 
     // "unix:<runtime folder>/pulse/native"
     QString address() const;

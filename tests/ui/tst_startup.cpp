@@ -200,12 +200,27 @@ private slots:
         // The volume found at start comes back even though saving fails (when a sound
         // server runs, as under the test command).
         qarn::SystemVolume volume;
-        const bool haveServer = w->SavedVolumeKnown;
-        if (haveServer)
-            QVERIFY(volume.write(0x20002000));
+        const auto answer = std::make_shared<std::optional<std::optional<quint32>>>();
+        const auto ask = [&] {
+            answer->reset();
+            volume.requestRead([answer](std::optional<quint32> v) { *answer = v; });
+        };
+        ask();
+        QTRY_VERIFY(answer->has_value());
+        const bool haveServer = answer->value().has_value();
+        if (haveServer) {
+            QTRY_VERIFY(w->SavedVolumeKnown); // the window's own read at start
+            volume.write(0x20002000);
+            ask(); // answered once the write is done
+            QTRY_VERIFY(answer->has_value());
+            QCOMPARE(answer->value(), std::optional<quint32>(0x20002000));
+        }
         closeWindow();
-        if (haveServer)
-            QCOMPARE(volume.read(), std::optional<quint32>(w->SavedVolume));
+        if (haveServer) {
+            ask();
+            QTRY_VERIFY(answer->has_value());
+            QCOMPARE(answer->value(), std::optional<quint32>(w->SavedVolume));
+        }
         QCOMPARE(qarn::test::shownBoxes(), QStringList{"Error of saving settings"});
         const qarn::ProfileFile f = qarn::loadProfile(ini());
         QCOMPARE(f.readBool(u"Init", u"Repeat", false), true);             // before the failure

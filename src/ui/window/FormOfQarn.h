@@ -171,7 +171,7 @@ public:
     // The last step of creation: fill the playlist from the command-line argument, the last
     // file or "Last.qpl", and maybe play. Runs once the window is up.
     void loadStartupMedia(const QString& argument);
-    // SavedVolume and the volume bar from the system volume, when a sound server answers.
+    // Asks for the system volume; SavedVolume and the volume bar follow when a server answers.
     void readSystemVolume();
     void FormClose();
     void PlayClick();

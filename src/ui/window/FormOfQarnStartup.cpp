@@ -60,11 +60,13 @@ void TFormOfQarn::FormCreate() {
 }
 
 void TFormOfQarn::readSystemVolume() {
-    if (const auto volume = systemVolume()->read()) {
+    systemVolume()->requestRead([this](std::optional<quint32> volume) {
+        if (!volume)
+            return;
         SavedVolume = *volume;
         SavedVolumeKnown = true;
         TrackBar3->setValue(int(SavedVolume & 0xFFFF));
-    }
+    });
 }
 
 void TFormOfQarn::loadStartupMedia(const QString& argument) {
@@ -135,8 +137,9 @@ void TFormOfQarn::FormClose() {
     TrayIcon->hide();
     // Volume changes made in the player last only while it runs. An unchanged volume is left
     // alone: writing it back would flatten levels above 100 % and the other channels.
-    if (SavedVolumeKnown && systemVolume()->read() != SavedVolume)
-        systemVolume()->write(SavedVolume);
+    // The program ends right after: this is the one place that waits for the sound server.
+    if (SavedVolumeKnown)
+        systemVolume()->restore(SavedVolume);
 }
 
 void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
