@@ -44,6 +44,53 @@ int peakHeard(int ms) {
     return peak;
 }
 
+// The sound server's clients that belong to a process, and those of them that have a stream.
+QList<int> clientsOf(qint64 pid) {
+    QList<int> found;
+    int current = -1;
+    const QString mark = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    for (const QString& line : pactl({"list", "clients"}).split('\n')) {
+        if (line.startsWith("Client #"))
+            current = line.mid(8).toInt();
+        else if (line.contains(mark))
+            found << current;
+    }
+    return found;
+}
+QList<int> clientsWithAStream() {
+    QList<int> found;
+    for (const QString& line : pactl({"list", "short", "sink-inputs"}).split('\n'))
+        if (const QStringList cols = line.split('\t'); cols.size() > 2)
+            found << cols[2].toInt();
+    return found;
+}
+// The media engine's output stream is there: a file is open.
+bool hasSoundStream(qint64 pid) {
+    const QList<int> streams = clientsWithAStream();
+    for (int c : clientsOf(pid))
+        if (streams.contains(c))
+            return true;
+    return false;
+}
+// The volume control's connection is there: the start volume has been asked for.
+bool hasVolumeClient(qint64 pid) {
+    const QList<int> streams = clientsWithAStream();
+    for (int c : clientsOf(pid))
+        if (!streams.contains(c))
+            return true;
+    return false;
+}
+
+// Listens in stretches of a second until the level is heard or the time is up.
+bool heardWithin(int level, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        if (peakHeard(1000) > level)
+            return true;
+    return false;
+}
+
 bool waitForWindow(qint64 pid) {
     QElapsedTimer t;
     t.start();
@@ -82,9 +129,7 @@ private slots:
         QVERIFY(peakHeard(300) < 100); // silence before
         auto player = box.start({wav});
         QVERIFY(waitForWindow(player->processId()));
-        QTest::qWait(500);
-        const int peak = peakHeard(1500);
-        QVERIFY2(peak > 1000, qPrintable(QString("peak heard: %1").arg(peak)));
+        QVERIFY(heardWithin(1000, 10000));
         closePlayer(*player);
     }
 
@@ -93,13 +138,12 @@ private slots:
         PlayerSandbox box;
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
-        QTest::qWait(1000); // the tune is opened just after the window shows
+        // The tune is opened just after the window shows, paused.
+        QTRY_VERIFY_WITH_TIMEOUT(hasSoundStream(player->processId()), 10000);
         QVERIFY(peakHeard(300) < 100);
         const QString window = visibleWindows(player->processId()).value(0);
         QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+p"});
-        QTest::qWait(300);
-        const int peak = peakHeard(2000);
-        QVERIFY2(peak > 300, qPrintable(QString("peak heard: %1").arg(peak)));
+        QVERIFY(heardWithin(300, 10000));
         closePlayer(*player);
     }
 
@@ -135,7 +179,8 @@ private slots:
         QVERIFY(before > 0);
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
-        QTest::qWait(1000); // the player asks for the volume just after its window shows
+        // The player asks for the volume just after its window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(hasVolumeClient(player->processId()), 10000);
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "12000"});
         QVERIFY(qAbs(sinkVolume() - 12000) < 700);
         closePlayer(*player);
@@ -145,7 +190,7 @@ private slots:
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "98304"});
         auto again = box.start({});
         QVERIFY(waitForWindow(again->processId()));
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasVolumeClient(again->processId()), 10000);
         closePlayer(*again);
         QCOMPARE(sinkVolume(), 98304);
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "65536"});
