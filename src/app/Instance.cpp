@@ -2,6 +2,7 @@
 #include "app/Instance.h"
 
 #include "core/command/ForwardRecord.h"
+#include "core/paths/PathBytes.h"
 #include "platform/CommandChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"
@@ -39,7 +40,7 @@ public:
 QStringList argumentsOf(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << pathFromBytes(argv[i]);
     return args;
 }
 
@@ -75,7 +76,7 @@ int runPlayer(int argc, char** argv) {
                  .arg(runtimeProblem.isEmpty() ? lock.error() : runtimeProblem));
         break;
     }
-    startup.argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    startup.argument = argc > 1 ? pathFromBytes(argv[1]) : QString();
 
     QarnApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kWindowTitle));

@@ -1,6 +1,8 @@
 // Whole-file reads and atomic replacement (temporary file, fsync, rename).
 #include "platform/Files.h"
 
+#include "core/paths/PathBytes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -48,7 +50,7 @@ QString finalTarget(const QString& fileName) {
 
 void writeFileAtomically(const QString& fileName, QByteArrayView data) {
     const QString target = finalTarget(fileName);
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = pathToBytes(target);
     const qsizetype slash = target.lastIndexOf(u'/');
     const QString folder = slash >= 0 ? target.left(slash + 1) : QString();
     const QString base = target.mid(slash + 1);
@@ -61,9 +63,9 @@ void writeFileAtomically(const QString& fileName, QByteArrayView data) {
     QByteArray tempName;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tempName =
-            QFile::encodeName(QStringLiteral("%1.%2.%3.tmp")
-                                  .arg(folder, base)
-                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+            pathToBytes(QStringLiteral("%1.%2.%3.tmp")
+                            .arg(folder, base)
+                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -98,7 +100,7 @@ void writeFileAtomically(const QString& fileName, QByteArrayView data) {
     // Makes the rename itself durable; the new content is already in place, so a failure here
     // is not reported.
     const int dirFd =
-        ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+        ::open(pathToBytes(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -112,8 +114,7 @@ QByteArray readRegularFile(const QString& fileName, qint64 maxBytes) {
             QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, why).toStdString());
     };
     // Non-blocking, so a named pipe with no writer cannot stall the caller.
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(pathToBytes(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         refuse(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
@@ -153,11 +154,23 @@ QByteArray readRegularFile(const QString& fileName, qint64 maxBytes) {
     return bytes;
 }
 
+FileStatus fileStatus(const QString& path) {
+    FileStatus status;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(pathToBytes(path).constData(), &st) != 0)
+        return status;
+    status.exists = true;
+    status.isFolder = S_ISDIR(st.st_mode);
+    status.isRegular = S_ISREG(st.st_mode);
+    status.size = st.st_size;
+    return status;
+}
+
 bool IsReadableFile(const QString& path) {
     if (path.isEmpty())
         return false;
     // O_NONBLOCK keeps a FIFO without a writer from stalling the caller.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -27,6 +27,18 @@ void writeFileAtomically(const QString& fileName, QByteArrayView data);
 // refused without waiting on it, and so is a larger file; FileError says why.
 QByteArray readRegularFile(const QString& fileName, qint64 maxBytes);
 
+// What a path names, without opening it; all false for a path that names nothing.
+struct FileStatus {
+    bool exists = false;
+    bool isFolder = false;
+    bool isRegular = false;
+    qint64 size = 0;
+};
+FileStatus fileStatus(const QString& path);
+
+// Paths here are text as PathBytes.h converts it, so a name that is not UTF-8 reaches the file
+// system as the bytes it was read as.
+
 // True when path names something that can be opened for reading as a file (not a folder).
 // The empty path gives false. Never blocks, not even on a FIFO.
 bool IsReadableFile(const QString& path);

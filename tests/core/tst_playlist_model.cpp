@@ -1,5 +1,6 @@
 // Tests of the path parts and the playlist model.
 #include "TestEnv.h"
+#include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 #include "core/playlist/PlaylistModel.h"
 
@@ -99,6 +100,38 @@ private slots:
         QCOMPARE(fileNameOf(path), name);
         QCOMPARE(extensionOf(path), extension);
         QCOMPARE(folderOf(path), folder);
+    }
+
+    // Names are bytes: what is not UTF-8 comes back byte for byte and shows as U+FFFD.
+    void pathBytesRoundTrip_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("/m/a.mp3") << "/m/a.mp3";
+        QTest::newRow("utf-8") << QByteArray("/m/\xd0\x9f.mp3") << QString::fromUtf8("/m/П.mp3");
+        QTest::newRow("windows-1251") << QByteArray("/m/\xcf\xf0.mp3") << "/m/\uFFFD\uFFFD.mp3";
+        QTest::newRow("cut sequence") << QByteArray("/\xd0") << "/\uFFFD";
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << "\uFFFD\uFFFD";
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xb2\x80") << "\uFFFD\uFFFD\uFFFD";
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x8e\xb5") << QString::fromUtf8("🎵");
+    }
+    void pathBytesRoundTrip() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString path = pathFromBytes(bytes);
+        QCOMPARE(pathToBytes(path), bytes);
+        QCOMPARE(displayablePath(path), shown);
+    }
+
+    void longNamesAreShownShort() {
+        PlaylistModel model;
+        const QString huge = "/m/" + QString(1 << 20, u'x');
+        model.AppendPath(huge);
+        model.AppendPath("/m/a.mp3");
+        const QString shown = model.data(model.index(0, 0)).toString();
+        QCOMPARE(shown.size(), PlaylistModel::kMaxShownName);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(model.data(model.index(0, 0), PlaylistModel::kPathRole).toString(), huge);
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("a.mp3"));
     }
 
     void deleteSelectedKeepsPathsAndNamesAligned_data() {

@@ -2,6 +2,7 @@
 #include "Boxes.h"
 #include "MediaFixtures.h"
 #include "TestEnv.h"
+#include "core/paths/PathBytes.h"
 #include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
@@ -18,12 +19,15 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 class TestStartup : public QObject {
@@ -190,6 +194,87 @@ private slots:
         QCOMPARE(f.readBool(u"Init", u"EngLang", false), true);
         QVERIFY(f.toBytes().startsWith("; kept\n"));
         QCOMPARE(qarn::readQpl(dir() + "/Last.qpl"), (QStringList{a, b}));
+    }
+
+    // Files whose content the player must keep, and a stored position it must not: "D" stands
+    // for the test's folder, "W" for a playable file named in Windows-1251 ("Привет.wav").
+    void troublesomeStoredFiles_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("lastQpl");
+        QTest::addColumn<QString>("added");           // an entry added while running
+        QTest::addColumn<QByteArray>("expectedQpl");  // Last.qpl after the close
+        QTest::addColumn<QByteArray>("expectedLine"); // a line the settings keep
+        QTest::addColumn<bool>("opened");             // the first entry is open
+        const QByteArray save = "[Init]\nSavePlayList=1\n";
+        QTest::newRow("entry not UTF-8 kept and played")
+            << save << QByteArray("W\r\nD/a.wav\r\n") << QString() << QByteArray("W\r\nD/a.wav\r\n")
+            << QByteArray() << true;
+        QTest::newRow("LastFile not UTF-8 kept and opened")
+            << QByteArray("[Init]\nLastFile=W\n") << QByteArray() << QString() << QByteArray()
+            << QByteArray("LastFile=W") << true;
+        QTest::newRow("entry with a line break left out")
+            << save << QByteArray("D/a.wav\r\n") << QStringLiteral("/m/two\nlines.wav")
+            << QByteArray("D/a.wav\r\n") << QByteArray() << true;
+        QTest::newRow("10 MB line kept byte for byte")
+            << save << QByteArray("/m/" + QByteArray(10 << 20, 'x') + "\r\n") << QString()
+            << QByteArray("/m/" + QByteArray(10 << 20, 'x') + "\r\n") << QByteArray() << false;
+        QTest::newRow("position off every screen")
+            << QByteArray("[Form]\nTop=-5000\nLeft=-5000\n") << QByteArray() << QString()
+            << QByteArray() << QByteArray("Top=10") << false;
+    }
+    void troublesomeStoredFiles() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, lastQpl);
+        QFETCH(QString, added);
+        QFETCH(QByteArray, expectedQpl);
+        QFETCH(QByteArray, expectedLine);
+        QFETCH(bool, opened);
+        const QByteArray folder = QFile::encodeName(dir());
+        const QByteArray cyrillic = folder + "/\xcf\xf0\xe8\xe2\xe5\xf2.wav";
+        const QString wav = qarn::test::writeWav(dir() + "/w.wav", 500);
+        QCOMPARE(std::rename(QFile::encodeName(wav).constData(), cyrillic.constData()), 0);
+        auto fill = [&](QByteArray bytes) {
+            return bytes.replace("W", cyrillic).replace("D/", folder + '/');
+        };
+        qarn::test::writeBytes(ini(), fill(settings));
+        if (!lastQpl.isEmpty())
+            qarn::test::writeBytes(dir() + "/Last.qpl", fill(lastQpl));
+
+        create(QString());
+        if (!added.isEmpty())
+            w->Playlist->AppendPath(added);
+        QCOMPARE(w->MediaPlayer1->isOpen(), opened);
+        if (opened)
+            QCOMPARE(
+                qarn::pathToBytes(w->MediaPlayer1->FileName()),
+                fill(lastQpl.isEmpty() ? QByteArray("W") : lastQpl.left(lastQpl.indexOf('\r'))));
+        // What the list shows stays short whatever the entry's length.
+        QVERIFY(w->PlayList->sizeHintForColumn(0) < 2000);
+        QVERIFY(w->Playlist->data(w->Playlist->index(0, 0)).toString().size() <=
+                qarn::PlaylistModel::kMaxShownName);
+        if (settings.contains("Top=-5000")) {
+            const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+            QCOMPARE(w->pos(), primary.topLeft() + QPoint(10, 10));
+        }
+        if (!added.isEmpty())
+            QVERIFY(w->PathList().contains(added)); // the list on screen keeps it
+        closeWindow();
+        if (!expectedQpl.isEmpty())
+            QCOMPARE(qarn::test::readBytes(dir() + "/Last.qpl"), fill(expectedQpl));
+        if (!expectedLine.isEmpty())
+            QVERIFY2(qarn::test::readBytes(ini()).contains(fill(expectedLine)),
+                     qarn::test::readBytes(ini()).left(300).constData());
+    }
+
+    void importedWplSourceWithALineBreakIsSkipped() {
+        const QString wpl = dir() + "/list.wpl";
+        qarn::test::writeBytes(wpl, "<smil><body><seq><media src=\"two&#10;lines.wav\"/>"
+                                    "<media src=\"a.wav\"/></seq></body></smil>");
+        create(QString());
+        w->Playlist->ClearPlaylist();
+        w->chooseFilesToOpen = [wpl] { return QStringList{wpl}; };
+        w->EjectClick();
+        QCOMPARE(w->PathList(), QStringList{a});
     }
 
     void closeStopsAtTheFirstFailure() {

@@ -1,6 +1,7 @@
 // Building the forwarded command tail and packing it into the record.
 #include "core/command/ForwardRecord.h"
 
+#include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ QString buildCommandTail(const QStringList& args, const QString& cwd) {
 }
 
 QByteArray encodeForwardRecord(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = pathToBytes(text);
     QByteArray record(kForwardHeaderSize, '\0');
     qToLittleEndian<quint32>(kForwardMarker, record.data());
     qToLittleEndian<quint32>(quint32(bytes.size() + 1), record.data() + 4);
@@ -54,7 +55,7 @@ std::optional<QString> decodeForwardRecord(const QByteArray& record) {
         return std::nullopt;
     const QByteArray body = record.mid(kForwardHeaderSize, h->cbData);
     const qsizetype zero = body.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? body : body.left(zero));
+    return pathFromBytes(zero < 0 ? body : body.left(zero));
 }
 
 } // namespace qarn

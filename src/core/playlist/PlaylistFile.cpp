@@ -1,6 +1,7 @@
 // The ".qpl" and ".wpl" formats.
 #include "core/playlist/PlaylistFile.h"
 
+#include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 
 #include <QDir>
@@ -69,7 +70,9 @@ QStringList scanWplLines(QByteArrayView bytes, const QString& wplFolder) {
             // Without a closing quote the path was cut off; a partial path names the wrong file.
             if (end <= start)
                 continue;
-            paths.append(resolveAgainst(decodeReferences(line.mid(start, end - start)), wplFolder));
+            const QString src = decodeReferences(line.mid(start, end - start));
+            if (isStorableInQpl(src))
+                paths.append(resolveAgainst(src, wplFolder));
         }
     }
     return paths;
@@ -89,14 +92,18 @@ QStringList splitPlaylistLines(QByteArrayView text) {
         const char c = data[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines.append(QString::fromUtf8(data + start, i - start));
+        lines.append(pathFromBytes(QByteArrayView(data + start, i - start)));
         if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines.append(QString::fromUtf8(data + start, size - start));
+        lines.append(pathFromBytes(QByteArrayView(data + start, size - start)));
     return lines;
+}
+
+bool isStorableInQpl(const QString& path) {
+    return !path.contains(u'\r') && !path.contains(u'\n') && !path.contains(QChar(0));
 }
 
 QByteArray formatQpl(const QStringList& paths) {
@@ -106,7 +113,11 @@ QByteArray formatQpl(const QStringList& paths) {
         estimate += path.size() + 2;
     bytes.reserve(estimate);
     for (const QString& path : paths) {
-        bytes += path.toUtf8();
+        // A line break would split the entry into two bogus ones, and a zero would end the
+        // reading of the file: such an entry cannot be stored in this format.
+        if (!isStorableInQpl(path))
+            continue;
+        bytes += pathToBytes(path);
         bytes += "\r\n";
     }
     return bytes;
@@ -119,7 +130,8 @@ QStringList parseWpl(const QByteArray& bytes, const QString& wplFolder) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"media")
             continue;
         const QString src = xml.attributes().value(QLatin1String("src")).toString();
-        if (!src.isEmpty())
+        // A source with a line break (from &#10; or &#13;) names no file that a ".qpl" could keep.
+        if (!src.isEmpty() && isStorableInQpl(src))
             paths.append(resolveAgainst(src, wplFolder));
     }
     if (xml.hasError())

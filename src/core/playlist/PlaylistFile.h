@@ -9,10 +9,15 @@
 namespace qarn {
 
 // Cuts text into lines: it ends at the first zero byte; CR LF, a lone CR and a lone LF each end
-// a line; a break at the very end adds no empty line. Bytes are decoded as UTF-8.
+// a line; a break at the very end adds no empty line. Bytes are decoded as UTF-8, and bytes that
+// are not UTF-8 are kept (see PathBytes.h).
 QStringList splitPlaylistLines(QByteArrayView text);
 
+// False for an entry with a line break or a zero, which a ".qpl" cannot hold.
+bool isStorableInQpl(const QString& path);
+
 // The ".qpl" bytes of a playlist: every entry followed by CR LF; an empty list gives no bytes.
+// Entries that cannot be stored are left out.
 QByteArray formatQpl(const QStringList& paths);
 
 // Far above any real playlist (100,000 entries are a few MB), far below what would exhaust memory.

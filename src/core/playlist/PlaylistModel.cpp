@@ -1,6 +1,7 @@
 // The playlist model: PathList with file names shown per row.
 #include "core/playlist/PlaylistModel.h"
 
+#include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 
 #include <stdexcept>
@@ -20,6 +21,14 @@ constexpr int kMaxRemoveNotifications = 16;
 
 } // namespace
 
+QString PlaylistModel::displayName(const QString& path) {
+    QStringView name = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+    // No real name comes near this; a longer one would cost the view its layout time and memory.
+    if (name.size() > kMaxShownName)
+        return displayablePath(name.first(kMaxShownName - 1)) + QChar(0x2026);
+    return displayablePath(name);
+}
+
 PlaylistModel::PlaylistModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int PlaylistModel::rowCount(const QModelIndex& parent) const {
@@ -32,7 +41,7 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     const QString& path = paths_.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return fileNameOf(path);
+        return displayName(path);
     case kPathRole:
         return path;
     default:

@@ -18,6 +18,11 @@ public:
 
     explicit PlaylistModel(QObject* parent = nullptr);
 
+    // What a row shows: the file name, bytes that are not UTF-8 as U+FFFD, and a name longer
+    // than kMaxShownName cut short with an ellipsis (the entry itself is kept whole).
+    static constexpr int kMaxShownName = 255;
+    static QString displayName(const QString& path);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -1,6 +1,7 @@
 // The profile (INI) reader and writer, and the player's stored settings.
 #include "core/settings/ProfileFile.h"
 
+#include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 
 #include <limits>
@@ -117,7 +118,7 @@ QString ProfileFile::readString(QStringView section, QStringView key,
     if (found.line < 0)
         return defaultValue;
     const QByteArray& text = lines_[static_cast<size_t>(found.line)].text;
-    return QString::fromUtf8(QByteArrayView(text).sliced(text.indexOf('=') + 1));
+    return pathFromBytes(QByteArrayView(text).sliced(text.indexOf('=') + 1));
 }
 
 std::optional<int> ProfileFile::parseInteger(QStringView text) {
@@ -172,10 +173,10 @@ void ProfileFile::writeString(QStringView section, QStringView key, const QStrin
     if (found.line >= 0) {
         QByteArray& text = lines_[static_cast<size_t>(found.line)].text;
         text.truncate(text.indexOf('=') + 1);
-        text += value.toUtf8();
+        text += pathToBytes(value);
         return;
     }
-    const QByteArray entry = key.toUtf8() + '=' + value.toUtf8();
+    const QByteArray entry = key.toUtf8() + '=' + pathToBytes(value);
     // The line before a missing last break gets one, so the new lines start on their own.
     if (!lines_.empty() && lines_.back().eol.isEmpty())
         lines_.back().eol = newLineBreak_;

@@ -8,6 +8,7 @@
 #include "media/engine/MidiStream.h"
 #include "media/engine/MpvEngine.h"
 #include "platform/CdDoor.h"
+#include "platform/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,17 +84,16 @@ std::unique_ptr<MediaSource> EngineDevice::makeFileSource() {
     const QString& path = m_fileName;
     if (path.isEmpty())
         fail(QStringLiteral("No file name given"));
-    const QFileInfo info(path);
-    if (!info.exists())
+    const qarn::FileStatus info = qarn::fileStatus(path);
+    if (!info.exists)
         fail(QStringLiteral("File not found: %1").arg(path));
-    if (info.isDir())
+    if (info.isFolder)
         fail(QStringLiteral("%1 is a folder, not a media file").arg(path));
-    if (!info.isFile())
+    if (!info.isRegular)
         fail(QStringLiteral("Not a regular file: %1").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!qarn::IsReadableFile(path))
         fail(QStringLiteral("Cannot read the file %1").arg(path));
-    if (file.size() == 0)
+    if (info.size == 0)
         fail(QStringLiteral("The file is empty: %1").arg(path));
     if (!isMidiName(path))
         return std::make_unique<FileSource>(path);
@@ -101,13 +101,16 @@ std::unique_ptr<MediaSource> EngineDevice::makeFileSource() {
     if (MidiProtocol::soundFontPath().isEmpty())
         fail(QStringLiteral("No General MIDI SoundFont is installed "
                             "(/usr/share/sounds/sf2/default-GM.sf2)"));
-    if (file.size() > kMaxMidiBytes)
+    if (info.size > kMaxMidiBytes)
         fail(QStringLiteral("Damaged MIDI file %1: it is too large").arg(path));
     std::shared_ptr<const MidiSong> song;
     try {
-        song = std::make_shared<const MidiSong>(parseMidiFile(file.readAll()));
+        song = std::make_shared<const MidiSong>(
+            parseMidiFile(qarn::readRegularFile(path, kMaxMidiBytes)));
     } catch (const MidiFormatError& e) {
         fail(QStringLiteral("Damaged MIDI file %1: %2").arg(path, QString::fromUtf8(e.what())));
+    } catch (const qarn::FileError&) {
+        fail(QStringLiteral("Cannot read the file %1").arg(path));
     }
     return std::make_unique<MidiSource>(engine().midi(), std::move(song));
 }

@@ -1,9 +1,12 @@
 // The media device's backends: files, MIDI songs and the audio CD.
 #include "media/engine/MediaSource.h"
 
+#include "core/paths/PathBytes.h"
+
 #include "media/engine/MidiStream.h"
 #include "media/engine/MpvEngine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,7 +20,7 @@ qint64 MediaSource::toDevice(double seconds) const {
 
 // An absolute path: libmpv would take a relative "x://..." or "av:..." for a protocol.
 FileSource::FileSource(const QString& path)
-    : m_url(QFile::encodeName(QFileInfo(path).absoluteFilePath())) {}
+    : m_url(qarn::pathToBytes(path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path)) {}
 
 MidiSource::MidiSource(MidiProtocol& protocol, std::shared_ptr<const MidiSong> song)
     : m_protocol(protocol), m_url(protocol.add(std::move(song))) {}

@@ -3,12 +3,15 @@
 
 #include "core/paths/ProgramDir.h"
 #include "core/settings/ProfileFile.h"
+#include "core/settings/WindowPosition.h"
 #include "platform/PlayerFiles.h"
 #include "media/MediaDevice.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSlider>
 
 void TFormOfQarn::ThemeCreator(const QString& theme) {
@@ -27,7 +30,12 @@ void TFormOfQarn::readSettings() {
     const qarn::ProfileFile ini = qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
     const auto s = qarn::PlayerSettings::read(ini, qarn::programDir());
     ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir(), qarn::IsReadableFile);
-    move(s.left, s.top);
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    move(qarn::windowPositionAtStart(QPoint(s.left, s.top), width(), screens,
+                                     primary ? primary->availableGeometry() : QRect()));
     TrackBar2->setValue(s.transparent);
     Repeat->setChecked(s.repeat);
     Randomplay1->setChecked(s.random);
