@@ -128,6 +128,9 @@ qint64 MediaDevice::Length() const {
 int MediaDevice::Tracks() const {
     QARN_FORWARD_OR_REFUSE(Tracks());
 }
+qint64 MediaDevice::MillisecondsLeft() const {
+    QARN_FORWARD_OR_REFUSE(MillisecondsLeft());
+}
 
 #undef QARN_FORWARD_OR_REFUSE
 

@@ -16,6 +16,9 @@ inline constexpr BiText kNoFile{"No file or file is bad", "Нет файла и�
 inline constexpr BiText kCannotPlay{"Error!Cann't play file", "Ошибка!Не могу проиграть файл"};
 inline constexpr BiText kCannotSaveSettings{"Error of saving settings",
                                             "Не могу сохранить настройки"};
+inline constexpr BiText kCannotRewind{"Error!Cann't rewind file", "Ошибка!Не могу перемотать файл"};
+// The time-left label: %1 is the whole minutes.
+inline constexpr BiText kTimeLeft{"Left\n%1 min", "осталось\n%1 мин"};
 inline constexpr BiText kPlayCaption{"&Play", "&Играть"};
 inline constexpr BiText kPauseCaption{"&Pause", "&Пауза"};
 inline constexpr BiText kShowNotesCaption{"Show &notes", "Показать &заметки"};

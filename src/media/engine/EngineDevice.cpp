@@ -269,6 +269,11 @@ qint64 EngineDevice::Length() const {
     return m_source->toDevice(lengthSeconds());
 }
 
+qint64 EngineDevice::MillisecondsLeft() const {
+    requireOpen();
+    return m_source->millisecondsBetween(Position(), Length());
+}
+
 int EngineDevice::Tracks() const {
     requireOpen();
     return m_source->tracks();

@@ -50,4 +50,9 @@ double CdSource::toSeconds(qint64 position) const {
     return double(m_toc.frameOf(quint32(position))) / CdToc::kFramesPerSecond;
 }
 
+qint64 CdSource::millisecondsBetween(qint64 from, qint64 to) const {
+    const qint64 frames = m_toc.frameOf(quint32(to)) - m_toc.frameOf(quint32(from));
+    return frames * 1000 / CdToc::kFramesPerSecond;
+}
+
 } // namespace qarn::playback

@@ -26,6 +26,8 @@ public:
     virtual qint64 toDevice(double seconds) const;
     virtual double toSeconds(qint64 position) const { return double(position) / 1000.0; }
     virtual int tracks() const { return 1; }
+    // Milliseconds from one device position to a later one.
+    virtual qint64 millisecondsBetween(qint64 from, qint64 to) const { return to - from; }
     virtual qint64 trackPosition(int) const { return 0; }
 };
 
@@ -64,6 +66,7 @@ public:
     qint64 toDevice(double seconds) const override;
     double toSeconds(qint64 position) const override;
     int tracks() const override { return m_toc.trackCount(); }
+    qint64 millisecondsBetween(qint64 from, qint64 to) const override;
     qint64 trackPosition(int n) const override { return m_toc.trackStart(n); }
 
 private:

@@ -1,12 +1,12 @@
 // LangCh with the table of captions and hints, the help text load, and the language items.
 #include "ui/window/FormOfQarn.h"
 
+#include "core/language/Bilingual.h"
+#include "core/paths/ProgramDir.h"
+#include "platform/Files.h"
+#include "ui/Windows.h"
 #include "ui/accessories/Calculator.h"
 #include "ui/accessories/Notes.h"
-#include "ui/Windows.h"
-#include "core/paths/ProgramDir.h"
-#include "core/language/Bilingual.h"
-#include "platform/Files.h"
 
 #include <QAction>
 #include <QFile>

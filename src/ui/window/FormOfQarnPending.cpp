@@ -3,18 +3,12 @@
 #include "ui/window/FormOfQarn.h"
 
 void TFormOfQarn::CdEjectClick() {}
-void TFormOfQarn::TracksClick(qarn::UpDownArrows::Button) {}
-void TFormOfQarn::TrackBar1Change() {}
 void TFormOfQarn::TrackBar2Change() {}
 void TFormOfQarn::TrackBar3Change() {}
 void TFormOfQarn::Image1MouseMove() {}
 void TFormOfQarn::VolumeTMouseMove() {}
-void TFormOfQarn::RepeatTClick() {}
-void TFormOfQarn::RepeatFClick() {}
-void TFormOfQarn::RepeatClick() {}
 void TFormOfQarn::Minimize1Click() {}
 void TFormOfQarn::Button1Click() {}
-void TFormOfQarn::Timer1Timer() {}
 void TFormOfQarn::ApplicationEvents1Activate() {
     AppActive = true;
 }
@@ -23,9 +17,6 @@ void TFormOfQarn::ApplicationEvents1Deactivate() {
 }
 void TFormOfQarn::ApplicationEvents1Minimize() {}
 void TFormOfQarn::ApplicationEvents1Restore() {}
-void TFormOfQarn::Nexttrack1Click() {}
-void TFormOfQarn::Lasttrack1Click() {}
-void TFormOfQarn::Randomplay1Click() {}
 void TFormOfQarn::None1Click() {}
 void TFormOfQarn::Default1Click() {}
 void TFormOfQarn::Transparent1Click() {}

@@ -1,10 +1,10 @@
 // The playing state and the play/pause, stop and stop-in-place commands; Start.
 #include "ui/window/FormOfQarn.h"
 
-#include "ui/ErrorBox.h"
 #include "core/language/Bilingual.h"
-#include "media/MediaDevice.h"
 #include "core/paths/PathParts.h"
+#include "media/MediaDevice.h"
+#include "ui/ErrorBox.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -1,12 +1,12 @@
 // The playlist commands of the main window: open, save, delete, clear, double click.
 #include "ui/window/FormOfQarn.h"
 
-#include "ui/ErrorBox.h"
 #include "core/language/Bilingual.h"
-#include "media/MediaDevice.h"
 #include "core/paths/PathParts.h"
-#include "platform/PlayerFiles.h"
 #include "core/playlist/PlaylistModel.h"
+#include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
+#include "ui/ErrorBox.h"
 
 #include <QListView>
 

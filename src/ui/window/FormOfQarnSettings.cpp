@@ -2,12 +2,12 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/paths/ProgramDir.h"
-#include "core/settings/ProfileFile.h"
-#include "core/settings/WindowPosition.h"
-#include "platform/PlayerFiles.h"
-#include "media/MediaDevice.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
+#include "core/settings/ProfileFile.h"
+#include "core/settings/WindowPosition.h"
+#include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -27,7 +27,8 @@ void TFormOfQarn::ThemeCreator(const QString& theme) {
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
-    const qarn::ProfileFile ini = qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
+    const qarn::ProfileFile ini =
+        qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
     const auto s = qarn::PlayerSettings::read(ini, qarn::programDir());
     ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir(), qarn::IsReadableFile);
     QList<QRect> screens;

@@ -1,17 +1,17 @@
 // Creation and closing of the main window, and the commands forwarded by a second copy.
 #include "ui/window/FormOfQarn.h"
 
-#include "ui/ErrorBox.h"
 #include "core/command/ForwardRecord.h"
-#include "core/paths/ProgramDir.h"
-#include "core/settings/ProfileFile.h"
-#include "platform/PlayerFiles.h"
 #include "core/language/Bilingual.h"
-#include "platform/SystemVolume.h"
-#include "media/MediaDevice.h"
 #include "core/paths/PathParts.h"
+#include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
+#include "core/settings/ProfileFile.h"
+#include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
+#include "platform/SystemVolume.h"
+#include "ui/ErrorBox.h"
 
 #include <QAction>
 #include <QApplication>
