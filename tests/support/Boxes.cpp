@@ -1,6 +1,8 @@
 // Recording the standard boxes.
 #include "Boxes.h"
 
+#include "TestEnv.h"
+#include "media/MediaDevice.h"
 #include "ui/ErrorBox.h"
 
 namespace qarn::test {
@@ -14,6 +16,13 @@ void recordBoxes() {
     auto record = [](const QString& text) { shownBoxes() << text; };
     qarn::setErrorBoxHook(record);
     qarn::setMessageBoxHook(record);
+}
+
+void prepareWindowTests() {
+    ensurePrivateRuntimeDir();
+    MediaDevice::setNullOutputs(true);
+    MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
+    recordBoxes();
 }
 
 } // namespace qarn::test

@@ -32,10 +32,7 @@ class TestPlayControls : public QObject {
 
 private slots:
     void initTestCase() {
-        qarn::test::ensurePrivateRuntimeDir();
-        MediaDevice::setNullOutputs(true);
-        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
-        qarn::test::recordBoxes();
+        qarn::test::prepareWindowTests();
         m_wav = qarn::test::writeWav(m_dir.filePath("tone.wav"), 3000);
     }
     void init() {

@@ -50,10 +50,7 @@ class TestPositionAndNavigation : public QObject {
 
 private slots:
     void initTestCase() {
-        qarn::test::ensurePrivateRuntimeDir();
-        MediaDevice::setNullOutputs(true);
-        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
-        qarn::test::recordBoxes();
+        qarn::test::prepareWindowTests();
         for (const QString n : {"a", "b", "c"})
             m_files[n] = qarn::test::writeWav(m_dir.filePath(n + ".wav"), 300);
         m_files["long"] = qarn::test::writeWav(m_dir.filePath("long.wav"), 4000);

@@ -55,10 +55,7 @@ class TestStartup : public QObject {
 
 private slots:
     void initTestCase() {
-        qarn::test::ensurePrivateRuntimeDir();
-        MediaDevice::setNullOutputs(true);
-        MediaDevice::setModuleDir(QStringLiteral(QARN_PROGRAM_DIR));
-        qarn::test::recordBoxes();
+        qarn::test::prepareWindowTests();
     }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
