@@ -1,17 +1,17 @@
-// Creation and closing of the main window, and the commands forwarded by a second copy.
+// Creation and closing of the main window.
 #include "ui/window/FormOfQarn.h"
 
-#include "ui/ErrorBox.h"
 #include "core/command/ForwardRecord.h"
-#include "core/paths/ProgramDir.h"
-#include "core/settings/ProfileFile.h"
-#include "platform/PlayerFiles.h"
 #include "core/language/Bilingual.h"
-#include "platform/SystemVolume.h"
-#include "media/MediaDevice.h"
 #include "core/paths/PathParts.h"
+#include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
+#include "core/settings/ProfileFile.h"
+#include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
+#include "platform/SystemVolume.h"
+#include "ui/ErrorBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,13 +140,4 @@ void TFormOfQarn::FormClose() {
     // The program ends right after: this is the one place that waits for the sound server.
     if (SavedVolumeKnown)
         systemVolume()->restore(SavedVolume);
-}
-
-void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
-    Q_UNUSED(text);
-    // Bring the player to the front; a hidden or minimised window stays as it is.
-    if (isVisible() && !isMinimized() && isEnabled()) {
-        raise();
-        activateWindow();
-    }
 }
