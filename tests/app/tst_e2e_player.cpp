@@ -1,5 +1,6 @@
-// The real player on X and a real sound server: a file argument is heard, the playlist comes
-// back at the next start, and the system volume is put back at exit.
+// The real player on X and a real sound server: a file argument is heard, a second start's file
+// is heard and its -play pauses and resumes, the playlist comes back at the next start, and the
+// system volume is put back at exit.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
 #include "TestEnv.h"
@@ -91,6 +92,23 @@ bool heardWithin(int level, int ms) {
     return false;
 }
 
+// Listens in stretches of half a second until nothing above the level is heard.
+bool silentWithin(int level, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        if (peakHeard(500) <= level)
+            return true;
+    return false;
+}
+
+// Starts a second copy with these arguments; true when it handed them over and ended well.
+bool forwardedBySecondStart(const PlayerSandbox& box, const QStringList& args) {
+    auto second = box.start(args);
+    return second->waitForFinished(10000) && second->exitStatus() == QProcess::NormalExit &&
+           second->exitCode() == 0;
+}
+
 bool waitForWindow(qint64 pid) {
     QElapsedTimer t;
     t.start();
@@ -130,6 +148,26 @@ private slots:
         auto player = box.start({wav});
         QVERIFY(waitForWindow(player->processId()));
         QVERIFY(heardWithin(1000, 10000));
+        closePlayer(*player);
+    }
+
+    void secondStartIsHeardAndPlayToggles() {
+        PlayerSandbox box;
+        QTemporaryDir media;
+        const QString wav = writeWav(media.filePath("tone.wav"), 30000);
+        auto player = box.start({});
+        QVERIFY(waitForWindow(player->processId()));
+        // The sample tune is opened, paused, just after the window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(hasSoundStream(player->processId()), 10000);
+        QVERIFY(peakHeard(300) < 100);
+        // The second copy returns once the running one has handled its command.
+        QVERIFY(forwardedBySecondStart(box, {wav}));
+        QVERIFY(heardWithin(1000, 10000));
+        QVERIFY(forwardedBySecondStart(box, {"-play"}));
+        QVERIFY(silentWithin(100, 5000));
+        QVERIFY(forwardedBySecondStart(box, {"-play"}));
+        QVERIFY(heardWithin(1000, 10000));
+        QCOMPARE(visibleWindows(player->processId()).size(), 1);
         closePlayer(*player);
     }
 

@@ -1,4 +1,4 @@
-// The forwarded command tail and its wire record.
+// The forwarded command tail, its wire record and the command it carries.
 #include "core/command/ForwardRecord.h"
 
 #include <QtEndian>
@@ -81,6 +81,60 @@ private slots:
         QByteArray record = encodeForwardRecord("abcdef");
         record[kForwardHeaderSize + 3] = '\0';
         QCOMPARE(decodeForwardRecord(record), std::optional<QString>("abc"));
+    }
+
+    void commandTextAndItsMeaning_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<ForwardedCommand>("kind");
+        using C = ForwardedCommand;
+        QTest::newRow("empty") << ""
+                               << "" << C::Nothing;
+        QTest::newRow("one character") << "x"
+                                       << "" << C::Nothing;
+        QTest::newRow("empty quotes") << "\"\""
+                                      << "" << C::Nothing;
+        QTest::newRow("three characters") << "abc"
+                                          << "b" << C::MediaFile;
+        QTest::newRow("-play") << "-play"
+                               << "pla" << C::PlayPause;
+        QTest::newRow("-next") << "-next"
+                               << "nex" << C::NextTrack;
+        QTest::newRow("-last") << "-last"
+                               << "las" << C::LastTrack;
+        QTest::newRow("capital -Play") << "-Play"
+                                       << "Pla" << C::MediaFile;
+        QTest::newRow("-play and a blank") << "-play "
+                                           << "play" << C::MediaFile;
+        QTest::newRow("bare pla") << "pla"
+                                  << "l" << C::MediaFile;
+        QTest::newRow("quoted path") << "\"/m/a b.mp3\""
+                                     << "/m/a b.mp3" << C::MediaFile;
+        QTest::newRow("unquoted path") << "/m/a.mp3"
+                                       << "m/a.mp" << C::MediaFile;
+        QTest::newRow("cyrillic path") << "\"/музыка/песня.mp3\""
+                                       << "/музыка/песня.mp3" << C::MediaFile;
+        QTest::newRow("playlist") << "\"/m/list.qpl\""
+                                  << "/m/list.qpl" << C::Playlist;
+        QTest::newRow("capital .QPL") << "\"/m/list.QPL\""
+                                      << "/m/list.QPL" << C::MediaFile;
+        QTest::newRow(".wpl") << "\"/m/list.wpl\""
+                              << "/m/list.wpl" << C::MediaFile;
+        QTest::newRow(".qpl in a folder name") << "\"/m.qpl/a\""
+                                               << "/m.qpl/a" << C::MediaFile;
+        QTest::newRow("switch and path") << "-last \"/m/c.mid\""
+                                         << "last \"/m/c.mid" << C::MediaFile;
+        QTest::newRow("characters beyond the BMP") << "\U0001F3B5x\U0001F3B5"
+                                                   << "x" << C::MediaFile;
+        QTest::newRow("two characters beyond the BMP") << "\U0001F3B5\U0001F3B5"
+                                                       << "" << C::Nothing;
+    }
+    void commandTextAndItsMeaning() {
+        QFETCH(QString, text);
+        QFETCH(QString, command);
+        QFETCH(ForwardedCommand, kind);
+        QCOMPARE(commandTextOf(text), command);
+        QCOMPARE(classifyCommand(commandTextOf(text)), kind);
     }
 };
 

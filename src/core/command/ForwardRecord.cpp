@@ -1,4 +1,4 @@
-// Building the forwarded command tail and packing it into the record.
+// Building the forwarded command tail, packing it into the record and reading its command.
 #include "core/command/ForwardRecord.h"
 
 #include "core/paths/PathBytes.h"
@@ -56,6 +56,31 @@ std::optional<QString> decodeForwardRecord(const QByteArray& record) {
     const QByteArray body = record.mid(kForwardHeaderSize, h->cbData);
     const qsizetype zero = body.indexOf('\0');
     return pathFromBytes(zero < 0 ? body : body.left(zero));
+}
+
+QString commandTextOf(const QString& text) {
+    // A character outside the BMP is one character, not its two halves.
+    const auto pairAt = [&](qsizetype i) {
+        return i >= 0 && i + 1 < text.size() && text[i].isHighSurrogate() &&
+               text[i + 1].isLowSurrogate();
+    };
+    const qsizetype first = pairAt(0) ? 2 : 1;
+    const qsizetype last = pairAt(text.size() - 2) ? 2 : 1;
+    const qsizetype length = text.size() - first - last;
+    return length > 0 ? text.mid(first, length) : QString();
+}
+
+ForwardedCommand classifyCommand(const QString& commandText) {
+    if (commandText.isEmpty())
+        return ForwardedCommand::Nothing;
+    if (commandText == u"pla")
+        return ForwardedCommand::PlayPause;
+    if (commandText == u"nex")
+        return ForwardedCommand::NextTrack;
+    if (commandText == u"las")
+        return ForwardedCommand::LastTrack;
+    return extensionOf(commandText) == kQplExtension ? ForwardedCommand::Playlist
+                                                     : ForwardedCommand::MediaFile;
 }
 
 } // namespace qarn

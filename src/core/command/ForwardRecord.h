@@ -1,4 +1,4 @@
-// The command line a second copy hands to the running one, and its wire record.
+// The command line a second copy hands to the running one, its wire record and its meaning.
 #pragma once
 
 #include <QByteArray>
@@ -38,5 +38,21 @@ bool isAcceptableHeader(const ForwardHeader& h);
 // The text of a complete record: the bytes after the header up to the first zero byte.
 // Nullopt for a wrong marker, a short record or one over the cap.
 std::optional<QString> decodeForwardRecord(const QByteArray& record);
+
+// The received text without its first and last character: a quoted path loses its quotes and
+// the switches shrink to "pla", "nex" and "las". Two characters or fewer give the empty text.
+QString commandTextOf(const QString& text);
+
+enum class ForwardedCommand {
+    Nothing,   // empty: the player only comes to the front
+    PlayPause, // "pla"
+    NextTrack, // "nex"
+    LastTrack, // "las"
+    Playlist,  // a path whose extension is exactly ".qpl"
+    MediaFile, // any other text, taken as a path
+};
+
+// Exact, case-sensitive: "Pla" and "play" are paths.
+ForwardedCommand classifyCommand(const QString& commandText);
 
 } // namespace qarn

@@ -1,4 +1,4 @@
-// Creation and closing of the main window, and the commands forwarded by a second copy.
+// Creation and closing of the main window.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/command/ForwardRecord.h"
@@ -140,13 +140,4 @@ void TFormOfQarn::FormClose() {
     // The program ends right after: this is the one place that waits for the sound server.
     if (SavedVolumeKnown)
         systemVolume()->restore(SavedVolume);
-}
-
-void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
-    Q_UNUSED(text);
-    // Bring the player to the front; a hidden or minimised window stays as it is.
-    if (isVisible() && !isMinimized() && isEnabled()) {
-        raise();
-        activateWindow();
-    }
 }

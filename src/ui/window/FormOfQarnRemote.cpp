@@ -1,0 +1,90 @@
+// The commands a second copy forwards: play/pause, next, last, a playlist file or a media file.
+#include "ui/window/FormOfQarn.h"
+
+#include "core/command/ForwardRecord.h"
+#include "core/language/Bilingual.h"
+#include "core/paths/PathParts.h"
+#include "core/playlist/PlaylistModel.h"
+#include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
+#include "ui/ErrorBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// This message was never translated: it reads the same in both languages.
+const QString kErrorPlayingFile = QStringLiteral("Error playing file");
+
+} // namespace
+
+void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
+    // Bring the player to the front; a hidden or minimised window stays as it is.
+    if (isVisible() && !isMinimized() && isEnabled()) {
+        raise();
+        activateWindow();
+    }
+    const QString command = qarn::commandTextOf(text);
+    try {
+        switch (qarn::classifyCommand(command)) {
+        case qarn::ForwardedCommand::Nothing:
+            return;
+        case qarn::ForwardedCommand::PlayPause:
+            if (IsPlaying) {
+                MediaPlayer1->Pause();
+                markNotPlaying();
+            } else {
+                try {
+                    MediaPlayer1->Play();
+                } catch (...) {
+                    qarn::showMessage(kErrorPlayingFile);
+                    return;
+                }
+                markPlaying();
+            }
+            return;
+        case qarn::ForwardedCommand::NextTrack:
+            Nexttrack1Click();
+            return;
+        case qarn::ForwardedCommand::LastTrack:
+            Lasttrack1Click();
+            return;
+        case qarn::ForwardedCommand::Playlist: {
+            const QStringList lines = qarn::readQpl(command);
+            Playlist->appendBlock(lines);
+            const int n = Playlist->count() - int(lines.size());
+            MediaPlayer1->setDeviceType(dtAutoSelect);
+            // An empty playlist file ends here, at the index past the list.
+            MediaPlayer1->setFileName(Playlist->entry(n));
+            MediaPlayer1->Open();
+            MediaPlayer1->Play();
+            markPlaying();
+            setPositionRange(MediaPlayer1->Length());
+            Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
+            setCurrentIndex(n);
+            return;
+        }
+        case qarn::ForwardedCommand::MediaFile: {
+            MediaPlayer1->setDeviceType(dtAutoSelect);
+            MediaPlayer1->setFileName(command);
+            // Opened before it is listed: a file the device refuses never reaches the playlist.
+            MediaPlayer1->Open();
+            const QString name = qarn::fileNameOf(command);
+            Label1->setToolTip(name);
+            Pause->show();
+            setMenuCaption(Play1, qarn::msg::kPauseCaption.pick(GetLanguage()));
+            setPositionRange(MediaPlayer1->Length());
+            TrayIcon->setToolTip(name);
+            Playlist->AppendPath(command);
+            setCurrentIndex(Playlist->count() - 1);
+            MediaPlayer1->Play();
+            IsPlaying = true;
+            return;
+        }
+        }
+    } catch (...) {
+        // A forwarded command fails quietly: only a refused play is worth a message.
+    }
+}
