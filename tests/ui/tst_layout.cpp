@@ -21,9 +21,10 @@
 // Reads how a menu would draw an item's check indicator.
 class MenuProbe : public QMenu {
 public:
-    static QStyleOptionMenuItem::CheckType checkType(QMenu* menu, QAction* item) {
+    static QStyleOptionMenuItem::CheckType checkType(QAction* item) {
+        MenuProbe probe;
         QStyleOptionMenuItem option;
-        static_cast<MenuProbe*>(menu)->initStyleOption(&option, item);
+        probe.initStyleOption(&option, item);
         return option.checkType;
     }
 };
@@ -240,9 +241,8 @@ private slots:
                                       w->English1,
                                       w->Russian1};
         for (QAction* a : toggles) {
-            auto* menu = qobject_cast<QMenu*>(a->associatedObjects().value(0));
-            QVERIFY(menu);
-            QCOMPARE(MenuProbe::checkType(menu, a), QStyleOptionMenuItem::Exclusive);
+            QVERIFY(qobject_cast<QMenu*>(a->associatedObjects().value(0)));
+            QCOMPARE(MenuProbe::checkType(a), QStyleOptionMenuItem::Exclusive);
         }
         const QList<QAction*> free = toggles.mid(0, 5);
         QList<bool> before;
