@@ -32,8 +32,10 @@ class CommandChannelServer;
 struct StartupInputs {
     QString argument;   // the first command-line argument; empty when there is none
     QString socketPath; // where a second copy's command line arrives; empty: no channel
+    QString cdDevice;   // the CD: a drive or a .cue image; empty: libcdio's default drive
 };
 
+class CdDoor;
 class PlaylistModel;
 class SystemVolume;
 } // namespace qarn
