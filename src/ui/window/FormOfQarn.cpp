@@ -3,6 +3,7 @@
 
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "platform/CdDoor.h"
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"

@@ -2,13 +2,10 @@
 // complete; each moves to its subsystem's file when its behaviour is built.
 #include "ui/window/FormOfQarn.h"
 
-void TFormOfQarn::CdEjectClick() {}
 void TFormOfQarn::TracksClick(qarn::UpDownArrows::Button) {}
 void TFormOfQarn::TrackBar1Change() {}
 void TFormOfQarn::TrackBar2Change() {}
-void TFormOfQarn::TrackBar3Change() {}
 void TFormOfQarn::Image1MouseMove() {}
-void TFormOfQarn::VolumeTMouseMove() {}
 void TFormOfQarn::RepeatTClick() {}
 void TFormOfQarn::RepeatFClick() {}
 void TFormOfQarn::RepeatClick() {}

@@ -1,22 +1,23 @@
 // Creation and closing of the main window, and the commands forwarded by a second copy.
 #include "ui/window/FormOfQarn.h"
 
-#include "ui/ErrorBox.h"
 #include "core/command/ForwardRecord.h"
-#include "core/paths/ProgramDir.h"
-#include "core/settings/ProfileFile.h"
-#include "platform/PlayerFiles.h"
 #include "core/language/Bilingual.h"
-#include "platform/SystemVolume.h"
-#include "media/MediaDevice.h"
 #include "core/paths/PathParts.h"
+#include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
+#include "core/settings/ProfileFile.h"
+#include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
+#include "platform/SystemVolume.h"
+#include "ui/ErrorBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -65,6 +66,9 @@ void TFormOfQarn::readSystemVolume() {
             return;
         SavedVolume = *volume;
         SavedVolumeKnown = true;
+        // Showing the volume is not setting it: written back, a volume above 100 % would drop
+        // to 100 % and the right channel would take the left one's level.
+        const QSignalBlocker showOnly(TrackBar3);
         TrackBar3->setValue(int(SavedVolume & 0xFFFF));
     });
 }
