@@ -77,6 +77,8 @@ int runPlayer(int argc, char** argv) {
         break;
     }
     startup.argument = argc > 1 ? pathFromBytes(argv[1]) : QString();
+    // Another drive or a .cue image instead of libcdio's default drive.
+    startup.cdDevice = pathFromBytes(qgetenv("QARN_CD_DEVICE"));
 
     QarnApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kWindowTitle));

@@ -44,7 +44,9 @@ class TestStartup : public QObject {
         return p;
     }
     void create(const QString& argument) {
-        w = std::make_unique<TFormOfQarn>(qarn::StartupInputs{argument, QString()});
+        qarn::StartupInputs inputs;
+        inputs.argument = argument;
+        w = std::make_unique<TFormOfQarn>(inputs);
         // The playlist is filled once the window is up.
         QCoreApplication::processEvents();
     }

@@ -11,6 +11,8 @@ namespace qarn {
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Hovering counts as a move, not only a drag with a button held.
+    setMouseTracking(true);
 }
 
 void PictureBox::setPicture(const QPixmap& picture) {

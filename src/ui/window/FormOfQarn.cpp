@@ -3,6 +3,7 @@
 
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "platform/CdDoor.h"
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
@@ -373,6 +374,7 @@ void TFormOfQarn::setMenuCaption(QAction* item, const QString& caption) {
 void TFormOfQarn::createComponents() {
     MediaPlayer1 = new MediaDevice(this);
     MediaPlayer1->setObjectName("MediaPlayer1");
+    MediaPlayer1->setCdDevice(m_startup.cdDevice);
     connect(MediaPlayer1, &MediaDevice::stoppedOnItsOwn, this, &TFormOfQarn::markNotPlaying);
 
     Timer1 = new QTimer(this);

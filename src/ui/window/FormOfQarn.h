@@ -32,8 +32,10 @@ class CommandChannelServer;
 struct StartupInputs {
     QString argument;   // the first command-line argument; empty when there is none
     QString socketPath; // where a second copy's command line arrives; empty: no channel
+    QString cdDevice;   // the CD: a drive or a .cue image; empty: libcdio's default drive
 };
 
+class CdDoor;
 class PlaylistModel;
 class SystemVolume;
 } // namespace qarn
@@ -143,14 +145,17 @@ public:
     // False when no sound server answered at start: then nothing is written back at close.
     bool SavedVolumeKnown = false;
     qarn::SystemVolume* systemVolume();
+    // The door of the device's CD, made on first use; tests put a stand-in here.
+    qarn::CdDoor* cdDoor();
+    void setCdDoor(std::unique_ptr<qarn::CdDoor> door);
     QString ThemePath;
     bool IsPlaying = false;
     bool IsEnglish = true;
     bool IsMinimized = false;
     bool CdDoorOpen = false;
-    int CdTrack = 1;
+    int CdTrack = 0;
     int TransparencyBarIdle = 0;
-    int VolumeBarIdle = 0;
+    int VolumeBarIdle = 10;
 
     // ---- Named operations --------------------------------------------------------------
     bool GetLanguage() const { return IsEnglish; }
@@ -251,6 +256,7 @@ private:
     void writeSettings();
 
     std::unique_ptr<qarn::SystemVolume> m_systemVolume;
+    std::unique_ptr<qarn::CdDoor> m_cdDoor;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QFileDialog> m_saveDialog;
     QString m_dialogFolder;

@@ -2,11 +2,8 @@
 // complete; each moves to its subsystem's file when its behaviour is built.
 #include "ui/window/FormOfQarn.h"
 
-void TFormOfQarn::CdEjectClick() {}
 void TFormOfQarn::TrackBar2Change() {}
-void TFormOfQarn::TrackBar3Change() {}
 void TFormOfQarn::Image1MouseMove() {}
-void TFormOfQarn::VolumeTMouseMove() {}
 void TFormOfQarn::Minimize1Click() {}
 void TFormOfQarn::Button1Click() {}
 void TFormOfQarn::ApplicationEvents1Activate() {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -65,6 +66,9 @@ void TFormOfQarn::readSystemVolume() {
             return;
         SavedVolume = *volume;
         SavedVolumeKnown = true;
+        // Showing the volume is not setting it: written back, a volume above 100 % would drop
+        // to 100 % and the right channel would take the left one's level.
+        const QSignalBlocker showOnly(TrackBar3);
         TrackBar3->setValue(int(SavedVolume & 0xFFFF));
     });
 }
