@@ -151,10 +151,11 @@ private slots:
         closePlayer(*player);
     }
 
-    void secondStartIsHeardAndPlayToggles() {
+    void secondStartIsHeardAndObeyed() {
         PlayerSandbox box;
         QTemporaryDir media;
         const QString wav = writeWav(media.filePath("tone.wav"), 30000);
+        const QString silent = writeWav(media.filePath("silent.wav"), 30000, 0);
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
         // The sample tune is opened, paused, just after the window shows.
@@ -167,6 +168,13 @@ private slots:
         QVERIFY(silentWithin(100, 5000));
         QVERIFY(forwardedBySecondStart(box, {"-play"}));
         QVERIFY(heardWithin(1000, 10000));
+        // A silent file after the tone: -last goes back to the tone, -next to the silence.
+        QVERIFY(forwardedBySecondStart(box, {silent}));
+        QVERIFY(silentWithin(100, 5000));
+        QVERIFY(forwardedBySecondStart(box, {"-last"}));
+        QVERIFY(heardWithin(1000, 10000));
+        QVERIFY(forwardedBySecondStart(box, {"-next"}));
+        QVERIFY(silentWithin(100, 5000));
         QCOMPARE(visibleWindows(player->processId()).size(), 1);
         closePlayer(*player);
     }

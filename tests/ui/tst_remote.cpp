@@ -172,6 +172,22 @@ private slots:
         QCOMPARE(w->PathList(), (QStringList{m_first, tone}));
         QVERIFY(qarn::test::shownBoxes().isEmpty());
     }
+
+    // -next and -last step through the playlist as the menu items do.
+    void nextAndLastStepThroughThePlaylist() {
+        w->Playlist->AppendPath(path("tone.wav"));
+        w->setCurrentIndex(0);
+        w->MediaPlayer1->setFileName(m_first);
+        w->Start();
+        w->OnWM_COPYDATA(QStringLiteral("-next"));
+        QCOMPARE(w->CurrentIndex(), 1);
+        QCOMPARE(w->MediaPlayer1->FileName(), path("tone.wav"));
+        w->OnWM_COPYDATA(QStringLiteral("-last"));
+        QCOMPARE(w->CurrentIndex(), 0);
+        QCOMPARE(w->MediaPlayer1->FileName(), m_first);
+        QVERIFY(w->IsPlaying);
+        QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestRemote)
