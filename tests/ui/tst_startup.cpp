@@ -56,9 +56,7 @@ class TestStartup : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        qarn::test::prepareWindowTests();
-    }
+    void initTestCase() { qarn::test::prepareWindowTests(); }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         qarn::setProgramDir(dir());

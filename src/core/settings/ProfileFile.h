@@ -12,8 +12,8 @@
 namespace qarn {
 
 // An INI file held in memory, read and changed there; its bytes are written back when the caller
-// chooses (platform/PlayerFiles.h loads and saves it). Lines are "[Section]" headers and "Key=Value" entries; everything else is kept
-// byte for byte when the file is saved.
+// chooses (platform/PlayerFiles.h loads and saves it). Lines are "[Section]" headers and
+// "Key=Value" entries; everything else is kept byte for byte when the file is saved.
 //
 // Rules: section and key names match without regard to case (blanks around them ignored); the
 // value is the exact text after the first "="; the first matching key of the first section that
