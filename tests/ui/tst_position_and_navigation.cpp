@@ -3,12 +3,15 @@
 #include "Boxes.h"
 #include "MediaFixtures.h"
 #include "TestEnv.h"
+#include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "platform/PlayerFiles.h"
 #include "ui/ErrorBox.h"
 #include "ui/window/FormOfQarn.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QTimer>
@@ -121,6 +124,15 @@ private slots:
         QTRY_VERIFY(w->MediaPlayer1->mode() == MediaDevice::Mode::Playing || atEnd());
         QCOMPARE(w->CurrentIndex(), int(listAfter.indexOf(plays)));
         QVERIFY(qarn::test::shownBoxes().isEmpty());
+
+        // The playlist saved at close holds exactly the entries left.
+        QTemporaryDir program;
+        qarn::setProgramDir(program.path());
+        w->Saveplaylistonexit1->setChecked(true);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w.get(), &close);
+        qarn::setProgramDir(QString());
+        QCOMPARE(qarn::readQpl(program.filePath("Last.qpl")), paths(listAfter));
     }
 
     void timeLeftFollowsTheLanguageOnTheNextTick() {
