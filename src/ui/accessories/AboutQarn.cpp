@@ -101,7 +101,8 @@ TAboutQarn::TAboutQarn(QWidget* parent)
     // Everything moves in by the margin; fitToContents sets the width.
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         w->move(w->pos() + QPoint(kMargin, kMargin));
-    fitToContents();
+    // Fitted when it opens (fillTexts): measuring the bold title here would load a font face
+    // at every start of the player.
     QWidget::setTabOrder(OKHideIt, FirstStrings);
     QWidget::setTabOrder(FirstStrings, Memo2);
 
