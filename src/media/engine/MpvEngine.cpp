@@ -84,6 +84,17 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
         setOpt(m_mpv, "vo", "null");
         setOpt(m_mpv, "ao", "null");
     } else {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+            // Named, not probed: libmpv's own probe rejects a software OpenGL and goes on to the
+            // Vulkan display context, whose failed start closes descriptor 0, never its own
+            // (libmpv 0.35); what reuses the number (the file, a display connection) is then
+            // closed twice. A named context also takes a software OpenGL.
+            setOpt(m_mpv, "vo", "gpu,xv,x11");
+            setOpt(m_mpv, "gpu-context", "x11egl");
+        }
+        // Decoding stays on the processor (libmpv's default, made explicit): a hardware decoder
+        // probe opens devices of its own.
+        setOpt(m_mpv, "hwdec", "no");
         setOpt(m_mpv, "ao", "pulse,alsa");
         // A longer server-side buffer means fewer wakeups: 0.5 % of a core instead of 1.3 % for
         // an MP3. Pause and seek still act at once (the stream is corked or flushed).
