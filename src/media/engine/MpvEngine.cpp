@@ -312,6 +312,15 @@ void MpvEngine::unload() {
     m_endingEntry = 0;
 }
 
+void MpvEngine::rewind() {
+    if (!isLoaded())
+        return;
+    setPaused(true);
+    restoreVideo();
+    m_windowClosed = m_unloaded = false;
+    seek(0);
+}
+
 void MpvEngine::command(const QStringList& args) {
     if (!m_mpv)
         return;

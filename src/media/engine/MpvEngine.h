@@ -53,6 +53,8 @@ public:
     QString load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs);
     void unload();
     bool isLoaded() const { return m_loadedEntry != 0; }
+    // Back to the start of what is loaded, paused and with its video, as its load left it.
+    void rewind();
 
     void setOption(const char* name, const QByteArray& value);
     void setPaused(bool paused);
