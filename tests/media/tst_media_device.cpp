@@ -227,6 +227,31 @@ private slots:
         QCOMPARE(told.count(), 1);
     }
 
+    // Opening the open file again starts it over as its first open did; a file changed since
+    // is read anew.
+    void openingTheOpenFileAgainStartsOver_data() {
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("rewritten") << true;
+    }
+    void openingTheOpenFileAgainStartsOver() {
+        QFETCH(bool, rewritten);
+        const QString copy = file("again.wav");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_media["wav"], copy));
+        MediaDevice d;
+        openFile(d, copy);
+        d.setPosition(2500);
+        QVERIFY(playsToEnd(d));
+        if (rewritten)
+            QCOMPARE(writeWav(copy, 1000), copy);
+        d.Open();
+        QCOMPARE(d.mode(), Mode::Stopped);
+        QCOMPARE(d.Position(), qint64(0));
+        QCOMPARE(d.Length(), qint64(rewritten ? 1000 : 3000));
+        QVERIFY(playsToEnd(d));
+    }
+
     void unloadNotAskedForClosesTheDevice_data() {
         QTest::addColumn<QStringList>("command");
         QTest::newRow("stopped by the engine") << QStringList{"stop"};

@@ -32,6 +32,18 @@ bool isMidiName(const QString& path) {
            suffix == QLatin1String("rmi");
 }
 
+// A file's name and the marks a rewrite or a replacement changes.
+QString fileStamp(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return QStringLiteral("%1\n%2\n%3\n%4")
+        .arg(path)
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+
 [[noreturn]] void fail(const QString& text) {
     throw EMCIDeviceError(text.toStdString());
 }
@@ -124,8 +136,21 @@ std::unique_ptr<MediaSource> EngineDevice::makeCdSource() {
 }
 
 void EngineDevice::Open() {
-    Close();
     const bool cd = m_deviceType == dtCDAudio;
+    // The open file, unchanged, is started over in place: unloading it would take its video
+    // window down and make a new one at once. The start-up opens a file given on the command
+    // line twice.
+    if (!cd && isOpen() && !m_sourceFile.isEmpty() && m_sourceFile == fileStamp(m_fileName)) {
+        m_engine->rewind();
+        if (isOpen()) {
+            m_mode = Mode::Stopped;
+            m_held = 0;
+            m_startPos.reset();
+            return;
+        }
+    }
+    Close();
+    const QString stamp = cd ? QString() : fileStamp(m_fileName);
     std::unique_ptr<MediaSource> source = cd ? makeCdSource() : makeFileSource();
     MpvEngine& mpv = engine();
     source->prepare(mpv);
@@ -142,6 +167,7 @@ void EngineDevice::Open() {
     if (!dynamic_cast<MidiSource*>(source.get()))
         mpv.midi().dropIdleSynth();
     m_source = std::move(source);
+    m_sourceFile = stamp;
     m_mode = Mode::Stopped;
     m_held = 0;
     m_startPos.reset();
@@ -150,7 +176,12 @@ void EngineDevice::Open() {
 void EngineDevice::Close() {
     if (m_engine)
         m_engine->unload();
+    forgetSource();
+}
+
+void EngineDevice::forgetSource() {
     m_source.reset();
+    m_sourceFile.clear();
     m_mode = Mode::NotOpen;
     m_held.reset();
     m_startPos.reset();
@@ -231,10 +262,7 @@ void EngineDevice::stoppedOnItsOwn() {
 }
 
 void EngineDevice::closedOnItsOwn() {
-    m_source.reset();
-    m_mode = Mode::NotOpen;
-    m_held.reset();
-    m_startPos.reset();
+    forgetSource();
     if (m_listener)
         m_listener();
 }

@@ -65,6 +65,7 @@ private:
     double currentSeconds() const;
     void stoppedOnItsOwn();
     void closedOnItsOwn();
+    void forgetSource();
 
     TMPDeviceTypes m_deviceType = dtOther;
     QString m_fileName;
@@ -72,6 +73,7 @@ private:
     // The engine outlives the source: a MIDI source unregisters its song from the engine.
     std::unique_ptr<qarn::playback::MpvEngine> m_engine;
     std::unique_ptr<qarn::playback::MediaSource> m_source;
+    QString m_sourceFile; // the file the source was read from, as it was then; empty for a CD
     mutable Mode m_mode = Mode::NotOpen;
     std::optional<qint64> m_startPos;
     // Where a stopped or paused device stands, in seconds. libmpv's time-pos reads short by the

@@ -5,7 +5,11 @@
 
 #include <mpv/client.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <future>
+#include <thread>
 
 namespace qarn::playback {
 
@@ -14,6 +18,7 @@ namespace {
 enum : quint64 { kEofReached = 1, kDuration };
 constexpr int kSeekTimeoutMs = 5000;
 constexpr int kUnloadTimeoutMs = 3000;
+constexpr std::chrono::seconds kTerminateTimeout{5};
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
 
 void setOpt(mpv_handle* mpv, const char* name, const char* value) {
@@ -56,7 +61,8 @@ int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options,
     return mpv_command_node(mpv, &args, result);
 }
 
-MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
+MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
+    : QObject(parent), m_midi(std::make_shared<MidiProtocol>()) {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();
@@ -84,6 +90,17 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
         setOpt(m_mpv, "vo", "null");
         setOpt(m_mpv, "ao", "null");
     } else {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+            // Named, not probed: libmpv's own probe rejects a software OpenGL and goes on to the
+            // Vulkan display context, whose failed start closes descriptor 0, never its own
+            // (libmpv 0.35); what reuses the number (the file, a display connection) is then
+            // closed twice. A named context also takes a software OpenGL.
+            setOpt(m_mpv, "vo", "gpu,xv,x11");
+            setOpt(m_mpv, "gpu-context", "x11egl");
+        }
+        // Decoding stays on the processor (libmpv's default, made explicit): a hardware decoder
+        // probe opens devices of its own.
+        setOpt(m_mpv, "hwdec", "no");
         setOpt(m_mpv, "ao", "pulse,alsa");
         // A longer server-side buffer means fewer wakeups: 0.5 % of a core instead of 1.3 % for
         // an MP3. Pause and seek still act at once (the stream is corked or flushed).
@@ -91,7 +108,7 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent) : QObject(parent) {
         // Without it an audio file fails to load when no sound output can be opened.
         setOpt(m_mpv, "audio-fallback-to-null", "yes");
     }
-    if (mpv_initialize(m_mpv) < 0 || !m_midi.registerWith(m_mpv)) {
+    if (mpv_initialize(m_mpv) < 0 || !m_midi->registerWith(m_mpv)) {
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return;
@@ -116,7 +133,21 @@ void MpvEngine::terminate() {
         return;
     // Cleared first so no wakeup can post to an object being destroyed.
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    // The core's end waits for all of its threads; one stuck (in a display connection, say) must
+    // not keep the player from ending. Left behind, it keeps the MIDI streams it may still read.
+    std::promise<void> ended;
+    std::future<void> hasEnded = ended.get_future();
+    std::thread ender([mpv = m_mpv, midi = m_midi, ended = std::move(ended)]() mutable {
+        mpv_terminate_destroy(mpv);
+        midi.reset(); // the engine's own reference is normally the last
+        ended.set_value();
+    });
+    if (hasEnded.wait_for(kTerminateTimeout) == std::future_status::ready) {
+        ender.join();
+    } else {
+        std::fprintf(stderr, "qarn-player: the media engine did not end in time; left behind\n");
+        ender.detach();
+    }
     m_mpv = nullptr;
     if (m_loadedEntry != 0)
         m_unloaded = true;
@@ -279,6 +310,15 @@ void MpvEngine::unload() {
     // Waiting lets the END_FILE arrive now, so a video window is gone when this returns.
     waitFor([this] { return m_endingEntry == 0; }, kUnloadTimeoutMs);
     m_endingEntry = 0;
+}
+
+void MpvEngine::rewind() {
+    if (!isLoaded())
+        return;
+    setPaused(true);
+    restoreVideo();
+    m_windowClosed = m_unloaded = false;
+    seek(0);
 }
 
 void MpvEngine::command(const QStringList& args) {

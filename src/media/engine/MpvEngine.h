@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     ~MpvEngine() override;
 
     bool isValid() const { return m_mpv != nullptr; }
-    MidiProtocol& midi() { return m_midi; }
+    MidiProtocol& midi() { return *m_midi; }
 
     // What the core did without being asked, told from the event loop, never from inside one of
     // the calls below: the video window was closed (playback is paused), or the file was
@@ -52,6 +53,8 @@ public:
     QString load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs);
     void unload();
     bool isLoaded() const { return m_loadedEntry != 0; }
+    // Back to the start of what is loaded, paused and with its video, as its load left it.
+    void rewind();
 
     void setOption(const char* name, const QByteArray& value);
     void setPaused(bool paused);
@@ -75,7 +78,8 @@ private:
     void restoreVideo();
     void report();
 
-    MidiProtocol m_midi; // declared first: streams may still run until the core is destroyed
+    // Shared with the core's end: streams may still run until the core is destroyed.
+    std::shared_ptr<MidiProtocol> m_midi;
     mpv_handle* m_mpv = nullptr;
     std::atomic<bool> m_drainPosted{false};
     qint64 m_loadingEntry = 0;
