@@ -14,13 +14,6 @@ using namespace qarn::test;
 
 namespace {
 
-QString pactl(const QStringList& args) {
-    QProcess p;
-    p.start("pactl", args);
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // The left channel of the default sink as pactl reports it, in raw units.
 int sinkVolume() {
     const QString out = pactl({"get-sink-volume", "@DEFAULT_SINK@"});

@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kWaitMs = 20000; // catches a hang; the player needs far less
 
-QString pactl(const QStringList& args) {
-    QProcess p;
-    p.start("pactl", args);
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // The window libmpv makes for a file's video is shown. Titles are compared here: xdotool's own
 // name search misses some video outputs' windows (SDL's title is UTF8_STRING only).
 bool videoWindowShown(qint64 pid, const QString& file) {

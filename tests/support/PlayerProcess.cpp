@@ -56,6 +56,13 @@ std::unique_ptr<QProcess> PlayerSandbox::start(const QStringList& args, const QS
     return p;
 }
 
+QString pactl(const QStringList& args) {
+    QProcess p;
+    p.start("pactl", args);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 QStringList visibleWindows(qint64 pid, const QString& title) {
     QProcess x;
     x.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",

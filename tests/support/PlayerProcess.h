@@ -36,6 +36,9 @@ private:
 // Visible top-level windows of a process with exactly this title (xdotool).
 QStringList visibleWindows(qint64 pid, const QString& title = "Qarn_player");
 
+// pactl's output for these arguments, trimmed; empty when the sound server does not answer.
+QString pactl(const QStringList& args);
+
 // True when an X display is there to run the real program on.
 bool haveDisplay();
 
