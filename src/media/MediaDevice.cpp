@@ -128,8 +128,8 @@ qint64 MediaDevice::Length() const {
 int MediaDevice::Tracks() const {
     QARN_FORWARD_OR_REFUSE(Tracks());
 }
-qint64 MediaDevice::MillisecondsLeft() const {
-    QARN_FORWARD_OR_REFUSE(MillisecondsLeft());
+qint64 MediaDevice::MillisecondsBetween(qint64 from, qint64 to) const {
+    QARN_FORWARD_OR_REFUSE(MillisecondsBetween(from, to));
 }
 
 #undef QARN_FORWARD_OR_REFUSE

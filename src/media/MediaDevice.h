@@ -37,7 +37,7 @@ public:
     void setPosition(qint64 position);
     qint64 Length() const;
     int Tracks() const;
-    qint64 MillisecondsLeft() const;
+    qint64 MillisecondsBetween(qint64 from, qint64 to) const;
     qint64 Position() const;
     qint64 TrackPosition(int n) const;
     void setStartPos(qint64 position);

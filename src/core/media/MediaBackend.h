@@ -61,9 +61,9 @@ public:
     virtual void setPosition(qint64 position) = 0;
     virtual qint64 Length() const = 0;
     virtual int Tracks() const = 0;
-    // Milliseconds from the position to the end, in both formats (the CD's from its table of
-    // contents, since packed times cannot be subtracted).
-    virtual qint64 MillisecondsLeft() const = 0;
+    // Milliseconds from one position to a later one, in both formats (the CD's from its table
+    // of contents, since packed times cannot be subtracted).
+    virtual qint64 MillisecondsBetween(qint64 from, qint64 to) const = 0;
 
     // Never throws; 0 when nothing is open.
     virtual qint64 Position() const = 0;

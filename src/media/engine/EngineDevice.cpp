@@ -297,9 +297,9 @@ qint64 EngineDevice::Length() const {
     return m_source->toDevice(lengthSeconds());
 }
 
-qint64 EngineDevice::MillisecondsLeft() const {
+qint64 EngineDevice::MillisecondsBetween(qint64 from, qint64 to) const {
     requireOpen();
-    return m_source->millisecondsBetween(Position(), Length());
+    return m_source->millisecondsBetween(from, to);
 }
 
 int EngineDevice::Tracks() const {

@@ -40,7 +40,7 @@ public:
     void setPosition(qint64 position) override;
     qint64 Length() const override;
     int Tracks() const override;
-    qint64 MillisecondsLeft() const override;
+    qint64 MillisecondsBetween(qint64 from, qint64 to) const override;
     qint64 Position() const override;
     qint64 TrackPosition(int n) const override;
     void setStartPos(qint64 position) override { m_startPos = position; }

@@ -30,13 +30,15 @@ void TFormOfQarn::Timer1Timer() {
     if (!IsPlaying)
         return;
     try {
-        const qint64 left = qarn::minutesLeft(MediaPlayer1->MillisecondsLeft());
+        // Read once a tick: each reading of the position asks the engine's core.
+        const qint64 length = MediaPlayer1->Length(); // refused when nothing is open
+        const qint64 position = MediaPlayer1->Position();
+        const qint64 left = qarn::minutesLeft(MediaPlayer1->MillisecondsBetween(position, length));
         Label1->setText(qarn::msg::kTimeLeft.pick(GetLanguage()).arg(left));
         Label1->adjustSize();
-        TrackBar1->setValue(
-            int(std::clamp<qint64>(MediaPlayer1->Position(), 0, TrackBar1->maximum())));
+        TrackBar1->setValue(int(std::clamp<qint64>(position, 0, TrackBar1->maximum())));
         // No taskbar Start button on this platform: the file-name option has nothing to write.
-        if (MediaPlayer1->Length() != MediaPlayer1->Position())
+        if (length != position)
             return;
         const qarn::EndOfMedia next =
             qarn::atEndOfMedia(Repeat->isChecked(), Randomplay1->isChecked(), CurrentIndex(),
