@@ -1,20 +1,33 @@
 // The media device: keeps the settings until the engine is needed, then hands everything to it.
 #include "media/MediaDevice.h"
 
+#include "core/paths/PathBytes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLibrary>
+#include <QProcess>
+#include <QTimer>
 
 namespace {
 
 bool s_nullOutputs = false;
 QString s_moduleDir;
 
-QLibrary* mediaModule() {
-    static QLibrary* module = [] {
-        // Only the program's own copy, beside the executable.
-        const QString dir =
-            s_moduleDir.isEmpty() ? QCoreApplication::applicationDirPath() : s_moduleDir;
+// A file the engine takes longer than this to open would freeze the player when played.
+constexpr int kProbeTimeoutMs = 20000;
+
+// Only the program's own copies, beside the executable. Asked on the UI thread.
+QString moduleDir() {
+    if (s_moduleDir.isEmpty())
+        s_moduleDir = QCoreApplication::applicationDirPath();
+    return s_moduleDir;
+}
+
+// The first caller loads it; a concurrent caller waits for that load (a function-local
+// static is initialised once, even across threads).
+QLibrary* mediaModule(const QString& dir) {
+    static QLibrary* module = [&] {
         auto* lib = new QLibrary(dir + "/libqarn-media.so");
         lib->load();
         return lib;
@@ -25,7 +38,7 @@ QLibrary* mediaModule() {
 } // namespace
 
 QFunctionPointer MediaDevice::moduleEntry(const char* name) {
-    QLibrary* module = mediaModule();
+    QLibrary* module = mediaModule(moduleDir());
     const QFunctionPointer entry = module->resolve(name);
     if (!entry)
         throw EMCIDeviceError(QStringLiteral("The media engine cannot be loaded: %1")
@@ -36,7 +49,12 @@ QFunctionPointer MediaDevice::moduleEntry(const char* name) {
 
 MediaDevice::MediaDevice(QObject* parent) : QObject(parent) {}
 
-MediaDevice::~MediaDevice() = default;
+MediaDevice::~MediaDevice() {
+    if (m_loader.joinable())
+        m_loader.join();
+    if (m_later && m_later->probe)
+        m_later->probe->kill();
+}
 
 void MediaDevice::setNullOutputs(bool on) {
     s_nullOutputs = on;
@@ -48,6 +66,7 @@ void MediaDevice::setModuleDir(const QString& dir) {
 
 qarn::playback::MediaBackend& MediaDevice::backend() {
     if (!m_backend) {
+        // A load under way on the worker finishes first; moduleEntry() waits for it.
         const auto create =
             reinterpret_cast<QarnCreateMediaBackend>(moduleEntry(kQarnCreateMediaBackend));
         m_backend.reset(create(s_nullOutputs));
@@ -92,20 +111,137 @@ void MediaDevice::setStartPos(qint64 position) {
 }
 
 void MediaDevice::Open() {
+    if (m_later)
+        answerLater(false);
     backend().Open();
 }
 
+void MediaDevice::prepareEngine(std::function<void()> ready) {
+    const QString dir = moduleDir();
+    if (m_loader.joinable())
+        m_loader.join();
+    m_loader = std::thread([this, dir, ready = std::move(ready)] {
+        mediaModule(dir);
+        QMetaObject::invokeMethod(this, ready, Qt::QueuedConnection);
+    });
+}
+
+void MediaDevice::OpenLater() {
+    if (m_later)
+        answerLater(false);
+    if (m_backend || m_deviceType == dtCDAudio) {
+        bool ok = false;
+        try {
+            Open();
+            ok = true;
+        } catch (const EMCIDeviceError&) {
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ok] { emit openChecked(ok); }, Qt::QueuedConnection);
+        return;
+    }
+    m_later.emplace();
+    m_later->fileName = m_fileName;
+    auto* probe = new QProcess(this);
+    m_later->probe = probe;
+    probe->setProgram(moduleDir() + "/qarn-probe");
+    probe->setProcessChannelMode(QProcess::SeparateChannels);
+    probe->setStandardErrorFile(QProcess::nullDevice());
+    connect(probe, &QProcess::finished, this, &MediaDevice::onProbeFinished);
+    connect(probe, &QProcess::errorOccurred, this, [this, probe](QProcess::ProcessError e) {
+        // A probe that cannot run answers nothing: the engine then answers itself.
+        if (e == QProcess::FailedToStart && m_later && m_later->probe == probe) {
+            m_later->probe = nullptr;
+            probe->deleteLater();
+            try {
+                realize();
+            } catch (const EMCIDeviceError&) {
+            }
+        }
+    });
+    QTimer::singleShot(kProbeTimeoutMs, probe, [probe] { probe->kill(); });
+    probe->start();
+    // The name goes in as the file system's bytes: argument lists are text.
+    probe->write(qarn::pathToBytes(m_later->fileName));
+    probe->closeWriteChannel();
+}
+
+void MediaDevice::onProbeFinished() {
+    if (!m_later || !m_later->probe)
+        return;
+    QProcess* probe = m_later->probe;
+    m_later->probe = nullptr;
+    probe->deleteLater();
+    bool parsed = false;
+    const qint64 length = probe->readAllStandardOutput().trimmed().toLongLong(&parsed);
+    if (probe->exitStatus() == QProcess::NormalExit && probe->exitCode() == 0 && parsed &&
+        length >= 0) {
+        m_later->length = length;
+        answerLater(true);
+    } else {
+        // Refused, crashed or hung on it: as after a failed Open, nothing is open.
+        answerLater(false);
+        m_later.reset();
+    }
+}
+
+void MediaDevice::answerLater(bool ok) {
+    if (!m_later->answered) {
+        m_later->answered = true;
+        QMetaObject::invokeMethod(
+            this, [this, ok] { emit openChecked(ok); }, Qt::QueuedConnection);
+    }
+    if (!ok) {
+        if (m_later->probe) {
+            m_later->probe->disconnect(this);
+            m_later->probe->kill();
+            m_later->probe->deleteLater();
+        }
+        m_later.reset();
+    }
+}
+
+void MediaDevice::realize() {
+    if (m_later->probe) {
+        m_later->probe->disconnect(this);
+        m_later->probe->kill();
+        m_later->probe->deleteLater();
+        m_later->probe = nullptr;
+    }
+    const QString fileName = m_later->fileName;
+    qarn::playback::MediaBackend& b = backend();
+    b.setFileName(fileName);
+    try {
+        b.Open();
+    } catch (const EMCIDeviceError&) {
+        b.setFileName(m_fileName);
+        answerLater(false);
+        throw;
+    }
+    b.setFileName(m_fileName);
+    answerLater(true);
+    m_later.reset();
+}
+
+void MediaDevice::realizeIfLater() const {
+    if (m_later)
+        const_cast<MediaDevice*>(this)->realize();
+}
+
 void MediaDevice::Close() {
+    if (m_later)
+        answerLater(false);
     if (m_backend)
         m_backend->Close();
 }
 
 bool MediaDevice::isOpen() const {
-    return m_backend && m_backend->isOpen();
+    return m_later || (m_backend && m_backend->isOpen());
 }
 
 // Until the engine is loaded nothing can be open: refuse like a closed device.
 #define QARN_FORWARD_OR_REFUSE(call)                                                               \
+    realizeIfLater();                                                                              \
     if (!m_backend)                                                                                \
         throw EMCIDeviceError(kNotOpenMessage);                                                    \
     return m_backend->call
@@ -117,12 +253,16 @@ void MediaDevice::Pause() {
     QARN_FORWARD_OR_REFUSE(Pause());
 }
 void MediaDevice::Stop() {
+    if (m_later)
+        return; // stopped at its start already
     QARN_FORWARD_OR_REFUSE(Stop());
 }
 void MediaDevice::setPosition(qint64 position) {
     QARN_FORWARD_OR_REFUSE(setPosition(position));
 }
 qint64 MediaDevice::Length() const {
+    if (m_later && m_later->length)
+        return *m_later->length;
     QARN_FORWARD_OR_REFUSE(Length());
 }
 int MediaDevice::Tracks() const {
@@ -135,7 +275,7 @@ qint64 MediaDevice::MillisecondsBetween(qint64 from, qint64 to) const {
 #undef QARN_FORWARD_OR_REFUSE
 
 qint64 MediaDevice::Position() const {
-    return m_backend ? m_backend->Position() : 0;
+    return m_backend && !m_later ? m_backend->Position() : 0;
 }
 
 qint64 MediaDevice::TrackPosition(int n) const {
@@ -148,5 +288,7 @@ void MediaDevice::runEngineCommand(const QStringList& args) {
 }
 
 MediaDevice::Mode MediaDevice::mode() const {
+    if (m_later)
+        return Mode::Stopped;
     return m_backend ? m_backend->mode() : Mode::NotOpen;
 }

@@ -7,13 +7,18 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+
+class QProcess;
 
 // The device's operations are those of MediaBackend, with their times, formats and threading;
 // until the first Open() they keep the settings and refuse like a closed device. The engine
 // (libmpv, FluidSynth, libcdio and what they pull in) lives in a module loaded by the first
-// Open(), so the player starts without it.
+// Open(), so the player starts without it. OpenLater() names a file as open without loading
+// the engine at all, and prepareEngine() loads the module off this thread.
 class MediaDevice : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +34,17 @@ public:
     void setCdDevice(const QString& pathOrEmpty);
 
     void Open();
+    // Open() for a file that may never be played: FileName counts as open (stopped at its start)
+    // while a helper process, qarn-probe beside the module, checks that it opens and reads its
+    // length. openChecked() tells the answer once, from the event loop; a refusal leaves
+    // nothing open, as a failed Open() does. The engine opens the file for real only when
+    // something needs it (Play, Pause, a seek, the length before the answer, the tracks), and
+    // then gives the answer itself. Open() or Close() before the answer gives false. With the
+    // engine already loaded this is Open() with its answer told the same way.
+    void OpenLater();
+    // Loads the media module on a worker thread and then calls ready from this thread's event
+    // loop; whatever needs the module earlier waits for that load instead of starting its own.
+    void prepareEngine(std::function<void()> ready);
     void Close();
     bool isOpen() const;
     void Play();
@@ -63,15 +79,33 @@ signals:
     // The device stopped (its video window was closed) or closed (the file was unloaded by an
     // error or the engine's end) without being asked; emitted from the event loop.
     void stoppedOnItsOwn();
+    // The answer to OpenLater().
+    void openChecked(bool ok);
 
 private:
     // Loads the media module (once per process); throws EMCIDeviceError when it cannot.
     static QFunctionPointer moduleEntry(const char* name);
     qarn::playback::MediaBackend& backend();
+    // Opens the file named by OpenLater() in the engine; throws its refusal.
+    void realize();
+    void realizeIfLater() const;
+    // Ends a pending OpenLater() with its answer.
+    void answerLater(bool ok);
+    void onProbeFinished();
+
+    // A file named by OpenLater() and not yet opened by the engine.
+    struct Later {
+        QString fileName;
+        std::optional<qint64> length; // known once the probe has answered yes
+        bool answered = false;
+        QProcess* probe = nullptr;
+    };
 
     TMPDeviceTypes m_deviceType = dtOther;
     QString m_fileName;
     QString m_cdDevice;
     std::optional<qint64> m_startPos;
     std::unique_ptr<qarn::playback::MediaBackend> m_backend;
+    std::optional<Later> m_later;
+    std::thread m_loader;
 };

@@ -47,8 +47,8 @@ class TestStartup : public QObject {
         qarn::StartupInputs inputs;
         inputs.argument = argument;
         w = std::make_unique<TFormOfQarn>(inputs);
-        // The playlist is filled once the window is up.
-        QCoreApplication::processEvents();
+        // The playlist is filled once the window is up, the file's check or load done.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), 20000);
     }
     void closeWindow() {
         QCloseEvent e;

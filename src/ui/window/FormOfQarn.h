@@ -174,8 +174,12 @@ public:
     // ---- Handlers ----------------------------------------------------------------------
     void FormCreate();
     // The last step of creation: fill the playlist from the command-line argument, the last
-    // file or "Last.qpl", and maybe play. Runs once the window is up.
+    // file or "Last.qpl", and maybe play. Runs once the window is up, and never holds it: a
+    // file that only gets named is opened later (MediaDevice::OpenLater), and for one that plays
+    // at once the media module loads off the window's thread first.
     void loadStartupMedia(const QString& argument);
+    // True until the start-up's media steps are done; forwarded commands wait for them.
+    bool startupPending() const { return m_startupPending; }
     // Asks for the system volume; SavedVolume and the volume bar follow when a server answers.
     void readSystemVolume();
     void FormClose();
@@ -254,6 +258,9 @@ private:
 
     void readSettings();
     void writeSettings();
+    void runStartupSteps(const QString& argument, bool openLater);
+    void showReopened(const QString& fileName);
+    void finishStartup();
 
     std::unique_ptr<qarn::SystemVolume> m_systemVolume;
     std::unique_ptr<qarn::CdDoor> m_cdDoor;
@@ -265,4 +272,8 @@ private:
     QPoint m_dragOffset;
     QWidget* m_dragSource = nullptr;
     bool m_closing = false;
+    bool m_startupPending = false;
+    bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
+    bool m_playAfterStartup = false;
+    QStringList m_heldCommands;
 };

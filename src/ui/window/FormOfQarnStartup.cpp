@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,7 @@ void TFormOfQarn::FormCreate() {
         // A damaged settings file or theme must not keep the player from starting.
     }
     // Asking the sound server and opening the first file take a while: the window comes first.
+    m_startupPending = true;
     QTimer::singleShot(0, this, [this] {
         readSystemVolume();
         loadStartupMedia(m_startup.argument);
@@ -74,6 +76,21 @@ void TFormOfQarn::readSystemVolume() {
 }
 
 void TFormOfQarn::loadStartupMedia(const QString& argument) {
+    const bool playsAtOnce =
+        argument == QLatin1String("-play") || (!argument.isEmpty() && !isSwitch(argument));
+    if (!playsAtOnce) {
+        runStartupSteps(argument, true);
+        return;
+    }
+    m_engineLoading = true;
+    MediaPlayer1->prepareEngine([this, argument] {
+        if (!std::exchange(m_engineLoading, false))
+            return; // a close got there first
+        runStartupSteps(argument, false);
+    });
+}
+
+void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
     try {
         if (!argument.isEmpty() && !isSwitch(argument)) {
             const QString a = absoluteArgument(argument);
@@ -88,6 +105,7 @@ void TFormOfQarn::loadStartupMedia(const QString& argument) {
                 setPositionRange(MediaPlayer1->Length());
                 Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
                 setCurrentIndex(0);
+                finishStartup();
                 return;
             }
             MediaPlayer1->setDeviceType(dtAutoSelect);
@@ -96,43 +114,82 @@ void TFormOfQarn::loadStartupMedia(const QString& argument) {
             Playlist->AppendPath(a);
             setCurrentIndex(0);
             Start();
+            finishStartup();
             return;
         }
+        QString reopen;
         if (!Saveplaylistonexit1->isChecked()) {
             const qarn::ProfileFile ini =
                 qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
             const QString last =
                 ini.readString(u"Init", u"LastFile", qarn::defaultLastFile(qarn::programDir()));
             Playlist->AppendPath(last);
-            if (qarn::IsReadableFile(last)) {
-                MediaPlayer1->setDeviceType(dtAutoSelect);
-                MediaPlayer1->setFileName(last);
-                MediaPlayer1->Open();
-                markNotPlaying();
-                setPositionRange(MediaPlayer1->Length());
-                Label1->setToolTip(qarn::fileNameOf(last));
-                TrayIcon->setToolTip(qarn::fileNameOf(last));
-                setCurrentIndex(0);
-            }
+            if (qarn::IsReadableFile(last))
+                reopen = last;
         } else {
             Playlist->replaceAll(qarn::readQpl(qarn::programFile("Last.qpl")));
+            reopen = Playlist->entry(0);
             MediaPlayer1->setDeviceType(dtAutoSelect);
-            MediaPlayer1->setFileName(Playlist->entry(0));
+            MediaPlayer1->setFileName(reopen);
+            // An empty list names no file, which cannot be opened: nothing more is done.
+            if (reopen.isEmpty())
+                throw EMCIDeviceError(kNotOpenMessage);
+        }
+        if (!reopen.isEmpty()) {
+            MediaPlayer1->setDeviceType(dtAutoSelect);
+            MediaPlayer1->setFileName(reopen);
+            if (openLater) {
+                // Named, not loaded: the rest of the step waits for the device's answer.
+                MediaPlayer1->OpenLater();
+                markNotPlaying();
+                connect(
+                    MediaPlayer1, &MediaDevice::openChecked, this,
+                    [this, reopen](bool ok) {
+                        try {
+                            if (ok)
+                                showReopened(reopen);
+                        } catch (...) {
+                        }
+                        finishStartup();
+                    },
+                    Qt::SingleShotConnection);
+                return;
+            }
             MediaPlayer1->Open();
             markNotPlaying();
-            setPositionRange(MediaPlayer1->Length());
-            Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
-            TrayIcon->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
-            setCurrentIndex(0);
+            showReopened(reopen);
         }
         if (argument == "-play")
             Start();
     } catch (...) {
         // The window opens with whatever was done before the failure.
     }
+    finishStartup();
+}
+
+void TFormOfQarn::showReopened(const QString& fileName) {
+    setPositionRange(MediaPlayer1->Length());
+    Label1->setToolTip(qarn::fileNameOf(fileName));
+    TrayIcon->setToolTip(qarn::fileNameOf(fileName));
+    setCurrentIndex(0);
+}
+
+void TFormOfQarn::finishStartup() {
+    m_startupPending = false;
+    // Carried out in the order they came, as if they had arrived after the start-up.
+    const QStringList held = std::exchange(m_heldCommands, {});
+    if (std::exchange(m_playAfterStartup, false) && !IsPlaying)
+        PlayClick();
+    for (const QString& text : held)
+        OnWM_COPYDATA(text);
 }
 
 void TFormOfQarn::FormClose() {
+    // Closed while the module was still loading: the steps run now (waiting for the load), so
+    // the settings and "Last.qpl" written below hold the file the player was started with.
+    m_heldCommands.clear();
+    if (std::exchange(m_engineLoading, false))
+        runStartupSteps(m_startup.argument, false);
     try {
         writeSettings();
     } catch (...) {
