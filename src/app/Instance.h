@@ -1,9 +1,10 @@
-// Process entry: one copy per user, forwarding, and the five windows.
+// The player, once its copy holds the instance lock: the five windows and the event loop.
 #pragma once
 
 namespace qarn {
 
-// The whole program; returns the process exit code (always 0).
-int runPlayer(int argc, char** argv);
+// The whole player; returns the process exit code (always 0). socketPath is where later
+// copies send their command lines (the file system's bytes), empty to listen for none.
+int runPlayer(int argc, char** argv, const char* socketPath);
 
 } // namespace qarn

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 bool s_nullOutputs = false;
@@ -52,8 +54,17 @@ MediaDevice::MediaDevice(QObject* parent) : QObject(parent) {}
 MediaDevice::~MediaDevice() {
     if (m_loader.joinable())
         m_loader.join();
-    if (m_later && m_later->probe)
-        m_later->probe->kill();
+    if (m_later)
+        stopProbe();
+}
+
+void MediaDevice::stopProbe() {
+    if (QProcess* probe = std::exchange(m_later->probe, nullptr)) {
+        probe->disconnect(this);
+        probe->kill();
+        probe->waitForFinished(1000);
+        probe->deleteLater();
+    }
 }
 
 void MediaDevice::setNullOutputs(bool on) {
@@ -192,22 +203,13 @@ void MediaDevice::answerLater(bool ok) {
             this, [this, ok] { emit openChecked(ok); }, Qt::QueuedConnection);
     }
     if (!ok) {
-        if (m_later->probe) {
-            m_later->probe->disconnect(this);
-            m_later->probe->kill();
-            m_later->probe->deleteLater();
-        }
+        stopProbe();
         m_later.reset();
     }
 }
 
 void MediaDevice::realize() {
-    if (m_later->probe) {
-        m_later->probe->disconnect(this);
-        m_later->probe->kill();
-        m_later->probe->deleteLater();
-        m_later->probe = nullptr;
-    }
+    stopProbe();
     const QString fileName = m_later->fileName;
     qarn::playback::MediaBackend& b = backend();
     b.setFileName(fileName);

@@ -92,6 +92,7 @@ private:
     // Ends a pending OpenLater() with its answer.
     void answerLater(bool ok);
     void onProbeFinished();
+    void stopProbe();
 
     // A file named by OpenLater() and not yet opened by the engine.
     struct Later {

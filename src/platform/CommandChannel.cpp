@@ -3,20 +3,11 @@
 
 #include "core/command/ForwardRecord.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace qarn {
 
@@ -88,55 +79,6 @@ void CommandChannelServer::onReadyRead(QLocalSocket* socket) {
         guard->write("\1", 1);
         guard->flush();
         guard->disconnectFromServer();
-    }
-}
-
-bool sendCommandRecord(const QString& socketPath, const QByteArray& record, int timeoutMs) {
-    const QByteArray path = QFile::encodeName(socketPath);
-    sockaddr_un addr{};
-    if (path.isEmpty() || size_t(path.size()) >= sizeof(addr.sun_path))
-        return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    auto fail = [fd] {
-        ::close(fd);
-        return false;
-    };
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
-        return fail();
-
-    QElapsedTimer clock;
-    clock.start();
-    qsizetype sent = 0;
-    while (sent < record.size()) {
-        const ssize_t n =
-            ::send(fd, record.constData() + sent, size_t(record.size() - sent), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail();
-        }
-        sent += n;
-    }
-    // Like a sent window message: wait until the receiver's handler has returned.
-    for (;;) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return fail();
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, int(left));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return fail();
-        char ack = 0;
-        const ssize_t n = ::recv(fd, &ack, 1, 0);
-        ::close(fd);
-        return n == 1;
     }
 }
 

@@ -40,8 +40,4 @@ private:
     QString m_path;
 };
 
-// Sending side: connects, writes the record and waits until the receiver has handled it
-// (one byte back or the connection closed). False when nobody listens.
-bool sendCommandRecord(const QString& socketPath, const QByteArray& record, int timeoutMs);
-
 } // namespace qarn

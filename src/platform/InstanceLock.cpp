@@ -1,8 +1,6 @@
 // The single-instance lock: flock on a file in the per-user runtime folder.
 #include "platform/InstanceLock.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,8 +9,8 @@
 
 namespace qarn {
 
-InstanceLock::InstanceLock(const QString& folder, const QString& name)
-    : m_path(folder.isEmpty() ? QString() : folder + '/' + name) {}
+InstanceLock::InstanceLock(const std::string& folder, const std::string& name)
+    : m_path(folder.empty() ? std::string() : folder + '/' + name) {}
 
 InstanceLock::~InstanceLock() {
     release();
@@ -20,16 +18,15 @@ InstanceLock::~InstanceLock() {
 
 InstanceLock::Result InstanceLock::tryAcquire() {
     m_error.clear();
-    if (m_path.isEmpty()) {
-        m_error = QStringLiteral("no private runtime folder");
+    if (m_path.empty()) {
+        m_error = "no private runtime folder";
         return Result::Unavailable;
     }
     if (m_fd < 0) {
-        m_fd = ::open(QFile::encodeName(m_path).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Close-on-exec: helper processes must not keep the lock after the player ends.
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
-            m_error = QStringLiteral("cannot open %1: %2")
-                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+            m_error = "cannot open " + m_path + ": " + std::strerror(errno);
             return Result::Unavailable;
         }
     }
@@ -40,8 +37,7 @@ InstanceLock::Result InstanceLock::tryAcquire() {
     m_fd = -1;
     if (error == EWOULDBLOCK)
         return Result::HeldByAnother;
-    m_error = QStringLiteral("cannot lock %1: %2")
-                  .arg(m_path, QString::fromLocal8Bit(std::strerror(error)));
+    m_error = "cannot lock " + m_path + ": " + std::strerror(error);
     return Result::Unavailable;
 }
 

@@ -1,7 +1,8 @@
 // One running copy per user: an exclusive lock on a file in the user's runtime folder.
+// Standard library and POSIX only: the starting copy takes it before any toolkit is loaded.
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace qarn {
 
@@ -9,7 +10,8 @@ class InstanceLock {
 public:
     enum class Result { Acquired, HeldByAnother, Unavailable };
 
-    explicit InstanceLock(const QString& folder, const QString& name = "OnlyOneCopyOfQarnPlayer");
+    explicit InstanceLock(const std::string& folder,
+                          const std::string& name = "OnlyOneCopyOfQarnPlayer");
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -17,13 +19,13 @@ public:
     // Never blocks. The kernel drops the lock when the process ends, even on a crash.
     Result tryAcquire();
     void release();
-    QString path() const { return m_path; }
+    const std::string& path() const { return m_path; }
     // Why the last tryAcquire gave Unavailable.
-    QString error() const { return m_error; }
+    const std::string& error() const { return m_error; }
 
 private:
-    QString m_path;
-    QString m_error;
+    std::string m_path;
+    std::string m_error;
     int m_fd = -1;
 };
 

@@ -1,53 +1,44 @@
 // The per-user runtime folder: XDG_RUNTIME_DIR or a private folder under the temp folder.
 #include "platform/RuntimeDir.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qarn {
 
-bool isPrivateFolder(const QString& path, QString* why) {
+bool isPrivateFolder(const std::string& path, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-        if (why)
-            *why = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        if (why)
-            *why = QStringLiteral("%1 is not a folder").arg(path);
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        if (why)
-            *why = QStringLiteral("%1 belongs to another user").arg(path);
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        if (why)
-            *why = QStringLiteral("%1 is open to other users").arg(path);
-        return false;
-    }
+    if (::lstat(path.c_str(), &st) != 0)
+        return fail(path + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail(path + " is not a folder");
+    if (st.st_uid != ::geteuid())
+        return fail(path + " belongs to another user");
+    if ((st.st_mode & 077) != 0)
+        return fail(path + " is open to other users");
     return true;
 }
 
-QString userRuntimeDir(QString* why) {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty()) {
-        const QString dir = QFile::decodeName(xdg);
-        if (isPrivateFolder(dir, nullptr))
-            return dir;
-    }
-    const QString dir = QDir::tempPath() + QStringLiteral("/qarn-player-%1").arg(::geteuid());
-    const QByteArray native = QFile::encodeName(dir);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+std::string userRuntimeDir(std::string* why) {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg && isPrivateFolder(xdg, nullptr))
+        return xdg;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string dir = base + "/qarn-player-" + std::to_string(::geteuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         if (why)
-            *why = QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+            *why = dir + ": " + std::strerror(errno);
         return {};
     }
     if (!isPrivateFolder(dir, why))

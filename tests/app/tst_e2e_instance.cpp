@@ -96,22 +96,32 @@ private slots:
         PlayerSandbox box;
         QVERIFY(box.isValid());
         QTemporaryDir work;
-        qarn::InstanceLock lock(box.runtimeDir());
+        qarn::InstanceLock lock(QFile::encodeName(box.runtimeDir()).toStdString());
         QCOMPARE(lock.tryAcquire(), qarn::InstanceLock::Result::Acquired);
         QStringList received;
         qarn::CommandChannelServer server([&](const QString& t) { received << t; });
         QVERIFY(server.listen(box.runtimeDir() + "/Qarn_player"));
 
-        auto second = box.start(args, work.path());
+        // The dynamic loader names every library it loads: a forwarding copy loads no Qt.
+        QProcess second;
+        QProcessEnvironment env = box.environment();
+        env.insert("LD_DEBUG", "libs");
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(work.path());
+        second.start(box.executable(), args);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 10000);
-        QCOMPARE(second->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitCode(), 0);
         QCOMPARE(received.first(), QString(expected).replace("WD", work.path()));
+        const QByteArray loaderLog = second.readAllStandardError();
+        QVERIFY(loaderLog.contains("calling init"));
+        QVERIFY2(!loaderLog.contains("libQt"), loaderLog.constData());
+        QVERIFY(!loaderLog.contains("libqarn-player"));
     }
 
     void secondStartWithNobodyListeningExitsSilently() {
         PlayerSandbox box;
-        qarn::InstanceLock lock(box.runtimeDir());
+        qarn::InstanceLock lock(QFile::encodeName(box.runtimeDir()).toStdString());
         QCOMPARE(lock.tryAcquire(), qarn::InstanceLock::Result::Acquired);
         auto second = box.start({"-play"});
         QVERIFY(second->waitForFinished(10000));

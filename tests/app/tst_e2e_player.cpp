@@ -151,8 +151,8 @@ private slots:
         const QString silent = writeWav(media.filePath("silent.wav"), 30000, 0);
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
-        // The sample tune is opened, paused, just after the window shows.
-        QTRY_VERIFY_WITH_TIMEOUT(hasSoundStream(player->processId()), 10000);
+        // The sample tune is named, not loaded: nothing reaches the sound server.
+        QVERIFY(!hasSoundStream(player->processId()));
         QVERIFY(peakHeard(300) < 100);
         // The second copy returns once the running one has handled its command.
         QVERIFY(forwardedBySecondStart(box, {wav}));
@@ -177,9 +177,9 @@ private slots:
         PlayerSandbox box;
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
-        // The tune is opened just after the window shows, paused.
-        QTRY_VERIFY_WITH_TIMEOUT(hasSoundStream(player->processId()), 10000);
+        // The tune is named, not loaded, until it is played.
         QVERIFY(peakHeard(300) < 100);
+        QVERIFY(!hasSoundStream(player->processId()));
         const QString window = visibleWindows(player->processId()).value(0);
         QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+p"});
         QVERIFY(heardWithin(300, 10000));

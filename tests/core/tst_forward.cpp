@@ -25,11 +25,18 @@ private slots:
         QTest::newRow("url kept") << QStringList{"http://example.org/s.mp3"}
                                   << "\"http://example.org/s.mp3\"";
         QTest::newRow("utf8 name") << QStringList{"/музыка/песня.mp3"} << "\"/музыка/песня.mp3\"";
+        QTest::newRow("doubled and trailing slashes")
+            << QStringList{"sub//dir/"} << "\"/home/u/sub/dir\"";
+        QTest::newRow("no climbing above the root") << QStringList{"../../../a"} << "\"/a\"";
+        QTest::newRow("scheme-like but no //") << QStringList{"c:a.mp3"} << "\"/home/u/c:a.mp3\"";
     }
     void tailIsBuiltLikeTheShell() {
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
-        QCOMPARE(buildCommandTail(args, "/home/u"), expected);
+        std::vector<std::string> bytes;
+        for (const QString& a : args)
+            bytes.push_back(a.toStdString());
+        QCOMPARE(QString::fromStdString(wire::buildCommandTail(bytes, "/home/u")), expected);
     }
 
     void recordRoundTrips_data() {

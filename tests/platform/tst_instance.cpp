@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "core/command/ForwardRecord.h"
 #include "platform/CommandChannel.h"
+#include "platform/CommandSender.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"
 
@@ -21,6 +22,16 @@
 using namespace qarn;
 
 namespace {
+
+std::string bytesOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+bool send(const QString& socketPath, const QByteArray& record, int timeoutMs) {
+    return sendCommandRecord(bytesOf(socketPath),
+                             std::string_view(record.constData(), size_t(record.size())),
+                             timeoutMs);
+}
 
 // A raw client that can misbehave: send part of a record, or nothing, and hang on.
 int rawConnect(const QString& path) {
@@ -79,7 +90,7 @@ private slots:
         QVERIFY(::pipe(ready) == 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            InstanceLock lock(folder);
+            InstanceLock lock(bytesOf(folder));
             const char ok = lock.tryAcquire() == InstanceLock::Result::Acquired ? '1' : '0';
             (void)!::write(ready[1], &ok, 1);
             ::pause();
@@ -89,12 +100,12 @@ private slots:
         QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
         QCOMPARE(ok, '1');
         {
-            InstanceLock second(folder);
+            InstanceLock second(bytesOf(folder));
             QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByAnother);
         }
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        InstanceLock next(folder);
+        InstanceLock next(bytesOf(folder));
         QCOMPARE(next.tryAcquire(), InstanceLock::Result::Acquired);
         ::close(ready[0]);
         ::close(ready[1]);
@@ -109,26 +120,26 @@ private slots:
         const QString expected = tmp.path() + QStringLiteral("/qarn-player-%1").arg(::geteuid());
 
         // Created fresh with mode 0700.
-        QCOMPARE(userRuntimeDir(), expected);
+        QCOMPARE(userRuntimeDir(), bytesOf(expected));
         QCOMPARE(modeOf(expected) & 0777, mode_t(0700));
 
         // Opened up to others: refused.
         ::chmod(QFile::encodeName(expected).constData(), 0755);
-        QString why;
-        QVERIFY(userRuntimeDir(&why).isEmpty());
-        QVERIFY(why.contains("other users"));
+        std::string why;
+        QVERIFY(userRuntimeDir(&why).empty());
+        QVERIFY(why.find("other users") != std::string::npos);
 
         // A planted link: refused even though its target is private.
         QDir().rmdir(expected);
         QTemporaryDir target;
         ::chmod(QFile::encodeName(target.path()).constData(), 0700);
         QVERIFY(QFile::link(target.path(), expected));
-        QVERIFY(userRuntimeDir().isEmpty());
+        QVERIFY(userRuntimeDir().empty());
         QFile::remove(expected);
 
         // A private XDG_RUNTIME_DIR wins.
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(target.path()));
-        QCOMPARE(userRuntimeDir(), target.path());
+        QCOMPARE(userRuntimeDir(), bytesOf(target.path()));
 
         qputenv("TMPDIR", oldTmp);
         if (oldXdg.isEmpty())
@@ -155,7 +166,7 @@ private slots:
         std::thread sender([&] {
             QElapsedTimer t;
             t.start();
-            sent = sendCommandRecord(path, encodeForwardRecord("\"/My Music/a.mp3\""), 5000);
+            sent = send(path, encodeForwardRecord("\"/My Music/a.mp3\""), 5000);
             tookMs = t.elapsed();
         });
         QTRY_COMPARE(m_received.size(), 1);
@@ -166,7 +177,7 @@ private slots:
     }
 
     void nobodyListeningFailsAtOnce() {
-        QVERIFY(!sendCommandRecord(m_dir.path() + "/nobody", encodeForwardRecord(""), 5000));
+        QVERIFY(!send(m_dir.path() + "/nobody", encodeForwardRecord(""), 5000));
     }
 
     void stalledSendersNeverBlockOthers() {
@@ -177,7 +188,7 @@ private slots:
         QCOMPARE(::send(half, record.constData(), 6, 0), ssize_t(6));
 
         bool sent = false;
-        std::thread sender([&] { sent = sendCommandRecord(socketPath(), record, 5000); });
+        std::thread sender([&] { sent = send(socketPath(), record, 5000); });
         QTRY_COMPARE(m_received.size(), 1);
         sender.join();
         QVERIFY(sent);
@@ -225,7 +236,7 @@ private slots:
         CommandChannelServer again([this](const QString& t) { m_received << t; });
         QVERIFY(again.listen(socketPath()));
         std::thread sender(
-            [&] { sendCommandRecord(socketPath(), encodeForwardRecord("-last"), 5000); });
+            [&] { send(socketPath(), encodeForwardRecord("-last"), 5000); });
         QTRY_COMPARE(m_received, QStringList{"-last"});
         sender.join();
     }

@@ -2,6 +2,7 @@
 #include "Boxes.h"
 #include "MediaFixtures.h"
 #include "TestEnv.h"
+#include "core/language/Bilingual.h"
 #include "core/paths/PathBytes.h"
 #include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistModel.h"
@@ -49,6 +50,14 @@ class TestStartup : public QObject {
         w = std::make_unique<TFormOfQarn>(inputs);
         // The playlist is filled once the window is up, the file's check or load done.
         QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), 20000);
+    }
+    // Stops where the start-up's file is named but its check has not answered yet.
+    void startWithoutWaiting(const QString& argument) {
+        qarn::StartupInputs inputs;
+        inputs.argument = argument;
+        w = std::make_unique<TFormOfQarn>(inputs);
+        QCoreApplication::processEvents();
+        QVERIFY(w->startupPending());
     }
     void closeWindow() {
         QCloseEvent e;
@@ -150,6 +159,60 @@ private slots:
             QCOMPARE(w->TrackBar1->maximum(), int(w->MediaPlayer1->Length()));
         }
         QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    // The last file is only checked at start; what comes before the answer must not lose it.
+    void playPressedWhileTheLastFileIsCheckedPlaysIt() {
+        qarn::test::writeBytes(ini(), "[Init]\nLastFile=" + c.toUtf8() + "\n");
+        startWithoutWaiting(QString());
+        w->PlayClick();
+        QVERIFY(w->IsPlaying);
+        QCOMPARE(w->MediaPlayer1->mode(), MediaDevice::Mode::Playing);
+        QTRY_VERIFY(!w->startupPending());
+        QVERIFY(w->IsPlaying);
+        QCOMPARE(w->CurrentIndex(), 0);
+        QVERIFY(w->TrackBar1->maximum() > 0);
+        QCOMPARE(w->TrackBar1->maximum(), int(w->MediaPlayer1->Length()));
+        QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    void forwardArrivingDuringTheCheckActsAfterIt() {
+        qarn::test::writeBytes(ini(), "[Init]\nLastFile=" + c.toUtf8() + "\n");
+        startWithoutWaiting(QString());
+        w->OnWM_COPYDATA('"' + a + '"');
+        QCOMPARE(w->PathList(), QStringList{c});
+        QTRY_VERIFY(!w->startupPending());
+        QCOMPARE(w->PathList(), (QStringList{c, a}));
+        QCOMPARE(w->CurrentIndex(), 1);
+        QCOMPARE(w->MediaPlayer1->FileName(), a);
+        QVERIFY(w->IsPlaying);
+    }
+
+    // A last file that does not open: listed, not current, no box until it is played.
+    void lastFileThatFailsToOpen_data() {
+        QTest::addColumn<bool>("playBeforeTheAnswer");
+        QTest::newRow("played after the check") << false;
+        QTest::newRow("played during the check") << true;
+    }
+    void lastFileThatFailsToOpen() {
+        QFETCH(bool, playBeforeTheAnswer);
+        const QString bad = dir() + "/bad.mp3";
+        qarn::test::writeBytes(bad, QByteArray(4000, '\x5A'));
+        qarn::test::writeBytes(ini(), "[Init]\nLastFile=" + bad.toUtf8() + "\n");
+        if (playBeforeTheAnswer) {
+            startWithoutWaiting(QString());
+            w->PlayClick();
+            QTRY_VERIFY(!w->startupPending());
+        } else {
+            create(QString());
+            QVERIFY(qarn::test::shownBoxes().isEmpty());
+            w->PlayClick();
+        }
+        QCOMPARE(qarn::test::shownBoxes(), QStringList{qarn::msg::kCannotPlay.pick(true)});
+        QCOMPARE(w->PathList(), QStringList{bad});
+        QCOMPARE(w->CurrentIndex(), -1);
+        QVERIFY(!w->MediaPlayer1->isOpen());
+        QVERIFY(!w->IsPlaying);
     }
 
     void relativeArgumentIsKeptAsTheFileItNamed() {

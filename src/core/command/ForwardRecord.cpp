@@ -1,61 +1,26 @@
-// Building the forwarded command tail, packing it into the record and reading its command.
+// The forwarded record as text, and the command it carries.
 #include "core/command/ForwardRecord.h"
 
 #include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 
-#include <QDir>
-#include <QtEndian>
-
 namespace qarn {
 
-QString buildCommandTail(const QStringList& args, const QString& cwd) {
-    QStringList parts;
-    parts.reserve(args.size());
-    for (const QString& arg : args) {
-        if (arg.startsWith('-')) {
-            parts << arg;
-            continue;
-        }
-        // A relative path typed in a terminal must reach the running copy as the same file.
-        const QString path =
-            looksLikeUrl(arg) ? arg : QDir::cleanPath(QDir(cwd).absoluteFilePath(arg));
-        parts << '"' + path + '"';
-    }
-    return parts.join(' ');
-}
-
 QByteArray encodeForwardRecord(const QString& text) {
-    const QByteArray bytes = pathToBytes(text);
-    QByteArray record(kForwardHeaderSize, '\0');
-    qToLittleEndian<quint32>(kForwardMarker, record.data());
-    qToLittleEndian<quint32>(quint32(bytes.size() + 1), record.data() + 4);
-    record += bytes;
-    record += '\0';
-    return record;
+    const std::string record = wire::encodeForwardRecord(pathToBytes(text).toStdString());
+    return QByteArray(record.data(), qsizetype(record.size()));
 }
 
 std::optional<ForwardHeader> peekForwardHeader(const QByteArray& bytes) {
-    if (bytes.size() < kForwardHeaderSize)
-        return std::nullopt;
-    ForwardHeader h;
-    h.marker = qFromLittleEndian<quint32>(bytes.constData());
-    h.cbData = qFromLittleEndian<quint32>(bytes.constData() + 4);
-    return h;
-}
-
-bool isAcceptableHeader(const ForwardHeader& h) {
-    return h.marker == kForwardMarker && h.cbData >= 1 &&
-           h.cbData <= quint32(kForwardMaxRecord - kForwardHeaderSize);
+    return wire::peekForwardHeader(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 std::optional<QString> decodeForwardRecord(const QByteArray& record) {
-    const auto h = peekForwardHeader(record);
-    if (!h || !isAcceptableHeader(*h) || record.size() < kForwardHeaderSize + qsizetype(h->cbData))
+    const auto text =
+        wire::decodeForwardRecord(std::string_view(record.constData(), size_t(record.size())));
+    if (!text)
         return std::nullopt;
-    const QByteArray body = record.mid(kForwardHeaderSize, h->cbData);
-    const qsizetype zero = body.indexOf('\0');
-    return pathFromBytes(zero < 0 ? body : body.left(zero));
+    return pathFromBytes(QByteArray(text->data(), qsizetype(text->size())));
 }
 
 QString commandTextOf(const QString& text) {

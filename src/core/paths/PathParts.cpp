@@ -1,7 +1,7 @@
 // Path parts.
 #include "core/paths/PathParts.h"
 
-#include <QRegularExpression>
+#include "core/command/ForwardWire.h"
 
 namespace qarn {
 
@@ -20,8 +20,8 @@ QString folderOf(const QString& path) {
 }
 
 bool looksLikeUrl(const QString& text) {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(text).hasMatch();
+    // A scheme is ASCII only, so the first characters' Latin-1 form decides.
+    return wire::looksLikeUrl(text.left(64).toLatin1().toStdString());
 }
 
 } // namespace qarn
