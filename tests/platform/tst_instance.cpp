@@ -235,8 +235,7 @@ private slots:
         QVERIFY(QFile::exists(socketPath()));
         CommandChannelServer again([this](const QString& t) { m_received << t; });
         QVERIFY(again.listen(socketPath()));
-        std::thread sender(
-            [&] { send(socketPath(), encodeForwardRecord("-last"), 5000); });
+        std::thread sender([&] { send(socketPath(), encodeForwardRecord("-last"), 5000); });
         QTRY_COMPARE(m_received, QStringList{"-last"});
         sender.join();
     }
