@@ -43,6 +43,50 @@ QString pictureNotValidMessage(PictureKind kind) {
     return {};
 }
 
+bool bitmapDataComplete(const QByteArray& bytes) {
+    auto u32 = [&](qsizetype at) -> qint64 {
+        if (at + 4 > bytes.size())
+            return -1;
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    auto u16 = [&](qsizetype at) -> qint64 {
+        if (at + 2 > bytes.size())
+            return -1;
+        return static_cast<unsigned char>(bytes[at]) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    if (!bytes.startsWith("BM"))
+        return true;
+    const qint64 offset = u32(10);
+    const qint64 infoSize = u32(14);
+    if (offset < 0 || infoSize < 0)
+        return false;
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bits = 0;
+    qint64 compression = 0;
+    if (infoSize == 12) {
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else {
+        width = qint32(u32(18));
+        height = qint32(u32(22));
+        bits = u16(28);
+        compression = u32(30);
+    }
+    if (bits <= 0 || compression < 0)
+        return false;
+    // Run-length and embedded formats have no fixed size to check.
+    if (compression != 0 && compression != 3)
+        return true;
+    const qint64 rowBytes = (qAbs(width) * bits + 31) / 32 * 4;
+    return offset + rowBytes * qAbs(height) <= bytes.size();
+}
+
 QSize scaledPictureSize(QSize picture, QSize area) {
     const double w = picture.width();
     const double h = picture.height();

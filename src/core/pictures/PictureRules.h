@@ -27,6 +27,10 @@ inline constexpr const char* kMetafileNotValid = "Metafile is not valid";
 // The message for a file of this kind whose content could not be read.
 QString pictureNotValidMessage(PictureKind kind);
 
+// False when an uncompressed bitmap file is shorter than its header says (a truncated file,
+// which an image reader would show half-drawn); true otherwise, also for content it cannot judge.
+bool bitmapDataComplete(const QByteArray& bytes);
+
 // The drawn size of a w x h picture in a W x H area: the proportions kept, enlarged or reduced,
 // the figures truncated. An empty picture or area draws nothing.
 QSize scaledPictureSize(QSize picture, QSize area);
