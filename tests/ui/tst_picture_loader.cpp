@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdint>
+
 using qarn::Picture;
 using qarn::PictureKind;
 
@@ -33,15 +36,21 @@ private:
 };
 
 // An enhanced metafile: a header for a w x h picture, one rectangle, the end record.
-QByteArray enhancedMetafile(qint32 w, qint32 h) {
+QByteArray enhancedMetafile(qint64 w, qint64 h) {
+    auto at = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
     Le body;
-    body.u32(43).u32(24).i32(w / 10).i32(h / 10).i32(w * 9 / 10).i32(h * 9 / 10); // rectangle
-    body.u32(14).u32(20).u32(0).u32(16).u32(20);                                  // end
+    body.u32(43)
+        .u32(24)
+        .i32(at(w / 10))
+        .i32(at(h / 10))
+        .i32(at(w * 9 / 10))
+        .i32(at(h * 9 / 10));                    // rectangle
+    body.u32(14).u32(20).u32(0).u32(16).u32(20); // end
     Le head;
     const quint32 total = 88 + quint32(body.bytes.size());
     head.u32(1).u32(88);
-    head.i32(0).i32(0).i32(w - 1).i32(h - 1);                   // bounds, device units
-    head.i32(0).i32(0).i32(w * 2645 / 100).i32(h * 2645 / 100); // frame, 0.01 mm at 96 dpi
+    head.i32(0).i32(0).i32(at(w - 1)).i32(at(h - 1));                   // bounds, device units
+    head.i32(0).i32(0).i32(at(w * 2645 / 100)).i32(at(h * 2645 / 100)); // frame, 0.01 mm at 96 dpi
     head.u32(0x464D4520).u32(0x10000).u32(total).u32(3).u16(1).u16(0);
     head.u32(0).u32(0).u32(0).i32(1024).i32(768).i32(271).i32(203);
     return head.bytes + body.bytes;
