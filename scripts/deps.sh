@@ -10,6 +10,7 @@ build_pkgs=(
   qt6-base-dev libgl-dev
   libmpv-dev libfluidsynth-dev timgm6mb-soundfont
   libcdio-dev libpulse-dev
+  qt6-svg-dev libemf2svg-dev libwmf-dev
   fonts-dejavu-core libx11-dev
 )
 test_pkgs=(

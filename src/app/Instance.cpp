@@ -53,22 +53,14 @@ int runPlayer(int argc, char** argv, const char* socketPath) {
 
     guarded([&] {
         FormOfQarn = new TFormOfQarn(startup);
-        Form2 = new TForm2;
-        Form3 = new TForm3;
-        ImageViewerOfQarn = new TImageViewerOfQarn;
         AboutQarn = new TAboutQarn;
         FormOfQarn->show();
         QApplication::exec();
     });
     delete AboutQarn;
-    delete ImageViewerOfQarn;
-    delete Form3;
-    delete Form2;
+    deleteAccessoryWindows();
     delete FormOfQarn;
     AboutQarn = nullptr;
-    ImageViewerOfQarn = nullptr;
-    Form3 = nullptr;
-    Form2 = nullptr;
     FormOfQarn = nullptr;
     return 0;
 }

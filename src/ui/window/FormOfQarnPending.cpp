@@ -22,7 +22,4 @@ void TFormOfQarn::NormalFormClick() {}
 void TFormOfQarn::Themes1Click() {}
 void TFormOfQarn::Playlist1Click() {}
 void TFormOfQarn::Showfilenameostartbutton1Click() {}
-void TFormOfQarn::Shownotes1Click() {}
-void TFormOfQarn::Showcalc1Click() {}
-void TFormOfQarn::Showpicviewer1Click() {}
 void TFormOfQarn::Setuntrancparent1Click() {}

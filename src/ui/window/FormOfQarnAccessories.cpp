@@ -1,0 +1,41 @@
+// Showing and hiding the calculator, the notes and the picture viewer from the main menu.
+#include "ui/window/FormOfQarn.h"
+
+#include "core/language/Bilingual.h"
+#include "ui/accessories/AccessoryWindows.h"
+
+#include <QAction>
+
+void TFormOfQarn::Shownotes1Click() {
+    namespace msg = qarn::msg;
+    TForm3* notes = qarn::notesWindow();
+    if (notes->isVisible()) {
+        setMenuCaption(Shownotes1, msg::kShowNotesCaption.pick(GetLanguage()));
+        notes->hide();
+        return;
+    }
+    setMenuCaption(Shownotes1, msg::kHideNotesCaption.pick(GetLanguage()));
+    notes->show();
+    qarn::trayRestore();
+}
+
+void TFormOfQarn::Showcalc1Click() {
+    namespace msg = qarn::msg;
+    TForm2* calc = qarn::calcWindow();
+    if (calc->isVisible()) {
+        setMenuCaption(Showcalc1, msg::kShowCalcCaption.pick(GetLanguage()));
+        calc->hide();
+        return;
+    }
+    setMenuCaption(Showcalc1, msg::kHideCalcCaption.pick(GetLanguage()));
+    calc->IsEnglish = GetLanguage();
+    calc->show();
+    qarn::trayRestore();
+}
+
+void TFormOfQarn::Showpicviewer1Click() {
+    TImageViewerOfQarn* viewer = qarn::pictureViewer();
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}

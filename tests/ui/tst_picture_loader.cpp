@@ -1,0 +1,296 @@
+// Picture files read without a window: each kind from a fixture written here, the messages
+// for bad files, and the drawing into the area.
+#include "ui/accessories/pictures/PictureLoader.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdint>
+
+using qarn::Picture;
+using qarn::PictureKind;
+
+namespace {
+
+// Little-endian record writer for the metafile fixtures.
+class Le {
+public:
+    Le& u16(quint16 v) { return put(v, 2); }
+    Le& u32(quint32 v) { return put(v, 4); }
+    Le& i32(qint32 v) { return put(quint32(v), 4); }
+    QByteArray bytes;
+
+private:
+    Le& put(quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes += char((v >> (8 * i)) & 0xFF);
+        return *this;
+    }
+};
+
+// An enhanced metafile: a header for a w x h picture, one rectangle, the end record.
+QByteArray enhancedMetafile(qint64 w, qint64 h) {
+    auto at = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
+    Le body;
+    body.u32(43)
+        .u32(24)
+        .i32(at(w / 10))
+        .i32(at(h / 10))
+        .i32(at(w * 9 / 10))
+        .i32(at(h * 9 / 10));                    // rectangle
+    body.u32(14).u32(20).u32(0).u32(16).u32(20); // end
+    Le head;
+    const quint32 total = 88 + quint32(body.bytes.size());
+    head.u32(1).u32(88);
+    head.i32(0).i32(0).i32(at(w - 1)).i32(at(h - 1));                   // bounds, device units
+    head.i32(0).i32(0).i32(at(w * 2645 / 100)).i32(at(h * 2645 / 100)); // frame, 0.01 mm at 96 dpi
+    head.u32(0x464D4520).u32(0x10000).u32(total).u32(3).u16(1).u16(0);
+    head.u32(0).u32(0).u32(0).i32(1024).i32(768).i32(271).i32(203);
+    return head.bytes + body.bytes;
+}
+
+// A placeable metafile: a w x h picture at 96 units an inch, one rectangle, the end record.
+QByteArray metafile(qint16 w, qint16 h) {
+    Le records;
+    records.u32(5).u16(0x020B).u16(0).u16(0);                   // window origin
+    records.u32(5).u16(0x020C).u16(quint16(h)).u16(quint16(w)); // window extent
+    records.u32(7).u16(0x041B).u16(quint16(h * 9 / 10)).u16(quint16(w * 9 / 10)).u16(5).u16(5);
+    records.u32(3).u16(0x0000); // end
+    const quint32 words = (18 + quint32(records.bytes.size())) / 2;
+    Le header;
+    header.u16(1).u16(9).u16(0x0300).u32(words).u16(0).u32(7).u16(0);
+    Le placeable;
+    placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(quint16(w)).u16(quint16(h)).u16(96).u32(0);
+    quint16 sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= quint16(quint8(placeable.bytes[i]) | (quint8(placeable.bytes[i + 1]) << 8));
+    placeable.u16(sum);
+    return placeable.bytes + header.bytes + records.bytes;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage filled(int w, int h, QColor colour) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray fixture(PictureKind kind) {
+    switch (kind) {
+    case PictureKind::Bitmap:
+        return encoded(filled(200, 100, Qt::red), "BMP");
+    case PictureKind::Icon:
+        return encoded(filled(16, 16, Qt::blue), "ICO");
+    case PictureKind::Jpeg:
+        return encoded(filled(40, 30, Qt::green), "JPEG");
+    case PictureKind::EnhancedMetafile:
+        return enhancedMetafile(100, 50);
+    case PictureKind::Metafile:
+        return metafile(100, 50);
+    case PictureKind::Unknown:
+        break;
+    }
+    return {};
+}
+
+QByteArray noise(int size, quint32 seed) {
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes += char(seed >> 24);
+    }
+    return bytes;
+}
+
+QString loadError(const QString& path) {
+    try {
+        qarn::loadPicture(path);
+    } catch (const qarn::PictureError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+bool hasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestPictureLoader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write a fixture");
+        return path;
+    }
+
+private slots:
+    void eachKindLoads_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<PictureKind>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bitmap") << "a.bmp" << PictureKind::Bitmap << QSize(200, 100);
+        QTest::newRow("bitmap in capitals") << "B.BMP" << PictureKind::Bitmap << QSize(200, 100);
+        QTest::newRow("icon") << "a.ico" << PictureKind::Icon << QSize(16, 16);
+        QTest::newRow("jpeg") << "a.jpg" << PictureKind::Jpeg << QSize(40, 30);
+        QTest::newRow("jpeg, long extension") << "b.jpeg" << PictureKind::Jpeg << QSize(40, 30);
+        QTest::newRow("enhanced metafile") << "a.emf" << PictureKind::EnhancedMetafile << QSize();
+        QTest::newRow("metafile") << "a.wmf" << PictureKind::Metafile << QSize();
+    }
+    void eachKindLoads() {
+        QFETCH(QString, name);
+        QFETCH(PictureKind, kind);
+        QFETCH(QSize, size);
+        const Picture picture = qarn::loadPicture(write(name, fixture(kind)));
+        QCOMPARE(picture.kind, kind);
+        if (size.isValid()) {
+            QCOMPARE(picture.size, size);
+        } else {
+            // A 2:1 drawing, whatever units the converter chose.
+            QVERIFY2(!picture.size.isEmpty(), picture.svg.constData());
+            QVERIFY(qAbs(double(picture.size.width()) / picture.size.height() - 2.0) < 0.1);
+        }
+        QImage canvas(120, 120, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        qarn::drawPicture(painter, picture, canvas.rect());
+        painter.end();
+        QVERIFY(hasInk(canvas));
+    }
+
+    // Every bad file gets its kind's message; nothing crashes or allocates without bound.
+    void badFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const struct {
+            const char* ext;
+            PictureKind kind;
+        } kinds[] = {{"bmp", PictureKind::Bitmap},
+                     {"ico", PictureKind::Icon},
+                     {"jpg", PictureKind::Jpeg},
+                     {"emf", PictureKind::EnhancedMetafile},
+                     {"wmf", PictureKind::Metafile}};
+        quint32 seed = 1;
+        for (const auto& k : kinds) {
+            const QString message = qarn::pictureNotValidMessage(k.kind);
+            const QByteArray whole = fixture(k.kind);
+            const QString ext = QString::fromLatin1(k.ext);
+            QTest::addRow("empty %s", k.ext) << "empty." + ext << QByteArray() << message;
+            for (int n : {3, 64, 5000})
+                QTest::addRow("%d random bytes %s", n, k.ext)
+                    << QStringLiteral("noise%1.").arg(n) + ext << noise(n, seed++) << message;
+            QTest::addRow("truncated %s", k.ext)
+                << "cut." + ext << whole.left(whole.size() / 2) << message;
+            QTest::addRow("header only %s", k.ext) << "head." + ext << whole.left(20) << message;
+        }
+    }
+    void badFiles() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QCOMPARE(loadError(write(name, bytes)), message);
+    }
+
+    void filesThatCannotBeOpened() {
+        const QString missing = m_dir.filePath("missing.bmp");
+        QCOMPARE(loadError(missing), "Cannot open file " + missing);
+        const QString folder = m_dir.filePath("folder.wmf");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(loadError(folder), "Cannot open file " + folder);
+    }
+
+    void unknownExtensionsAreRefusedFirst() {
+        QCOMPARE(loadError(m_dir.filePath("missing.png")),
+                 QStringLiteral("Unknown picture file extension (.png)"));
+        QCOMPARE(loadError(write("noext", fixture(PictureKind::Bitmap))),
+                 QStringLiteral("Unknown picture file extension (.)"));
+    }
+
+    // A bitmap header that declares 20000 x 20000 pixels: refused, not allocated.
+    void hugeBitmapHeader() {
+        QByteArray bmp = fixture(PictureKind::Bitmap);
+        QDataStream(&bmp, QIODevice::ReadWrite).setByteOrder(QDataStream::LittleEndian);
+        auto put32 = [&](int at, qint32 v) {
+            for (int i = 0; i < 4; ++i)
+                bmp[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
+        };
+        put32(18, 20000);
+        put32(22, 20000);
+        QCOMPARE(loadError(write("huge.bmp", bmp)), QStringLiteral("Bitmap image is not valid"));
+    }
+
+    // Metafiles that declare an enormous size load or are refused; drawing them into a small
+    // area costs only that area.
+    void metafilesWithHugeDeclaredSizes() {
+        for (const QString& path : {write("huge.emf", enhancedMetafile(2000000000, 1000000000)),
+                                    write("huge.wmf", metafile(32767, 16000))}) {
+            try {
+                const Picture picture = qarn::loadPicture(path);
+                QImage canvas(64, 64, QImage::Format_RGB32);
+                canvas.fill(Qt::white);
+                QPainter painter(&canvas);
+                qarn::drawPicture(painter, picture, canvas.rect());
+            } catch (const qarn::PictureError& e) {
+                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Metafile is not valid"));
+            }
+        }
+    }
+
+    void drawing_data() {
+        QTest::addColumn<PictureKind>("kind");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QPoint>("outside");
+        // 200 x 100 in 100 x 100: 100 x 50 from the top left.
+        QTest::newRow("bitmap reduced")
+            << PictureKind::Bitmap << QSize(100, 100) << QPoint(99, 49) << QPoint(50, 51);
+        // Enlarged to 300 x 150 in 300 x 300.
+        QTest::newRow("bitmap enlarged")
+            << PictureKind::Bitmap << QSize(300, 300) << QPoint(299, 149) << QPoint(10, 151);
+        // An icon keeps its 16 x 16, whatever the area.
+        QTest::newRow("icon at its size")
+            << PictureKind::Icon << QSize(300, 300) << QPoint(15, 15) << QPoint(17, 5);
+    }
+    void drawing() {
+        QFETCH(PictureKind, kind);
+        QFETCH(QSize, area);
+        QFETCH(QPoint, inside);
+        QFETCH(QPoint, outside);
+        const Picture picture = qarn::pictureFromBytes(kind, fixture(kind));
+        QImage canvas(area, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        qarn::drawPicture(painter, picture, canvas.rect());
+        painter.end();
+        QVERIFY(canvas.pixel(inside) != qRgb(255, 255, 255));
+        QCOMPARE(canvas.pixel(outside), qRgb(255, 255, 255));
+    }
+};
+
+QTEST_MAIN(TestPictureLoader)
+#include "tst_picture_loader.moc"
