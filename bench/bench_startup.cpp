@@ -396,9 +396,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_startup: no X display\n");
         return 1;
     }
+    // Qt answers the ping to the root window with StructureNotifyMask.
     XSelectInput(d, DefaultRootWindow(d),
                  SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask);
-    // Qt answers the ping to the root window with StructureNotifyMask.
     // A three-minute MP3 made for the run.
     const fs::path mp3 = fs::temp_directory_path() / "qarn-bench-song.mp3";
     const std::string make =
