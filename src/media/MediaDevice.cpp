@@ -2,6 +2,7 @@
 #include "media/MediaDevice.h"
 
 #include "core/paths/PathBytes.h"
+#include "platform/Processes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -171,6 +172,7 @@ void MediaDevice::OpenLater() {
         }
     });
     QTimer::singleShot(kProbeTimeoutMs, probe, [probe] { probe->kill(); });
+    qarn::runInBackground(*probe);
     probe->start();
     // The name goes in as the file system's bytes: argument lists are text.
     probe->write(qarn::pathToBytes(m_later->fileName));
