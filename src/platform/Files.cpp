@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,9 +47,50 @@ QString finalTarget(const QString& fileName) {
     return info.isSymLink() ? fileName : info.filePath();
 }
 
+// ".<name>.<8 hex digits>.tmp": the temporary files writeFileAtomically makes for <name>.
+bool isTemporaryOf(const QByteArray& entry, const QByteArray& base) {
+    const QByteArray prefix = '.' + base + '.';
+    if (entry.size() != prefix.size() + 8 + 4 || !entry.startsWith(prefix) ||
+        !entry.endsWith(".tmp"))
+        return false;
+    for (qsizetype i = prefix.size(); i < prefix.size() + 8; ++i) {
+        const char c = entry[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
+int removeStaleTemporaries(const QString& fileName) {
+    const QString target = finalTarget(fileName);
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QByteArray folder =
+        pathToBytes(slash >= 0 ? target.left(slash + 1) : QStringLiteral("./"));
+    const QByteArray base = pathToBytes(target.mid(slash + 1));
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray entry(e->d_name);
+        if (!isTemporaryOf(entry, base))
+            continue;
+        // Only plain files of our own: a link or a folder of that name is someone else's.
+        struct stat st {};
+        const QByteArray path = folder + entry;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && ::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 void writeFileAtomically(const QString& fileName, QByteArrayView data) {
+    // Left by a save that was killed halfway; this file is ours to write now.
+    removeStaleTemporaries(fileName);
     const QString target = finalTarget(fileName);
     const QByteArray targetName = pathToBytes(target);
     const qsizetype slash = target.lastIndexOf(u'/');

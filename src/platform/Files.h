@@ -21,7 +21,13 @@ public:
 // On failure the old file is untouched, the temporary file is removed, and FileError is thrown.
 // A file that exists but may not be written (its mode forbids it) is refused too, as a direct
 // write would be.
+// Each save first removes the temporary files an earlier, killed save of the same file left.
 void writeFileAtomically(const QString& fileName, QByteArrayView data);
+
+// Removes the temporary files that saves of fileName left behind when the process was killed
+// between creating and renaming them; returns how many. Only plain files of this user that
+// carry the temporary names of writeFileAtomically are touched.
+int removeStaleTemporaries(const QString& fileName);
 
 // The whole content of a regular file of at most maxBytes. A named pipe, a device or a folder is
 // refused without waiting on it, and so is a larger file; FileError says why.

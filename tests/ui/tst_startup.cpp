@@ -238,6 +238,18 @@ private slots:
         QCOMPARE(w->ThemePath, dir() + "/thems/default/");
     }
 
+    // A save killed in an earlier run left these; the start removes them, and only them.
+    void startRemovesTheTemporariesOfKilledSaves() {
+        const QStringList stale{'.' + QFileInfo(ini()).fileName() + ".0000beef.tmp",
+                                ".Last.qpl.12345678.tmp"};
+        for (const QString& n : stale + QStringList{".notes.txt.12345678.tmp"})
+            qarn::test::writeBytes(dir() + '/' + n, "half a save");
+        create(QString());
+        for (const QString& n : stale)
+            QVERIFY(!QFileInfo::exists(dir() + '/' + n));
+        QVERIFY(QFileInfo::exists(dir() + "/.notes.txt.12345678.tmp"));
+    }
+
     void closeWritesSettingsAndLastPlaylist() {
         qarn::test::writeBytes(ini(), "; kept\n[Init]\nSavePlayList=1\n");
         create(a);

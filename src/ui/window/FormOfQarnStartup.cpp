@@ -9,6 +9,7 @@
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
 #include "media/MediaDevice.h"
+#include "platform/Files.h"
 #include "platform/PlayerFiles.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
@@ -47,6 +48,9 @@ void TFormOfQarn::FormCreate() {
     // From now on a second copy finds us.
     if (!m_startup.socketPath.isEmpty())
         listenForCommands(m_startup.socketPath);
+    // Saves killed halfway in an earlier run left their temporary files beside these two.
+    qarn::removeStaleTemporaries(qarn::settingsFilePath(qarn::programFilePath()));
+    qarn::removeStaleTemporaries(qarn::programFile("Last.qpl"));
     Label1->setText(QStringLiteral("no file\n"));
     Label1->adjustSize();
     try {
