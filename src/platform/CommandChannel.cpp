@@ -39,13 +39,23 @@ void CommandChannelServer::close() {
 }
 
 void CommandChannelServer::onNewConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    // Beyond the cap, connections wait in Qt's and then the kernel's queue: a flood of clients
+    // costs neither memory nor descriptors, and each waiting sender is let in as others leave.
+    while (m_clients < kMaxClients && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        ++m_clients;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --m_clients;
+            QTimer::singleShot(0, this, &CommandChannelServer::onNewConnection);
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         // A sender that never finishes its record is dropped.
         QTimer::singleShot(kIdleTimeoutMs, socket, [socket] {
-            if (!socket->property("qarnDone").toBool())
+            if (!socket->property("qarnDone").toBool()) {
                 socket->abort();
+                socket->deleteLater(); // its slot is free again at once
+            }
         });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
@@ -62,6 +72,7 @@ void CommandChannelServer::onReadyRead(QLocalSocket* socket) {
     const auto header = peekForwardHeader(buffer);
     if (header && !isAcceptableHeader(*header)) {
         socket->abort();
+        socket->deleteLater();
         return;
     }
     const auto text = decodeForwardRecord(buffer);

@@ -30,6 +30,8 @@ public:
     void close();
 
     static constexpr int kIdleTimeoutMs = 2000;
+    // Senders served at once; a command line is handled in one go, so a few suffice.
+    static constexpr int kMaxClients = 64;
 
 private:
     void onNewConnection();
@@ -37,6 +39,7 @@ private:
 
     Handler m_handler;
     QLocalServer* m_server = nullptr;
+    int m_clients = 0;
     QString m_path;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qarn {
@@ -27,6 +28,14 @@ InstanceLock::Result InstanceLock::tryAcquire() {
         m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
             m_error = "cannot open " + m_path + ": " + std::strerror(errno);
+            return Result::Unavailable;
+        }
+        // A file put there by someone else (root can open it anyway) is not our lock.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_error = m_path + " is not a lock file of this user";
             return Result::Unavailable;
         }
     }

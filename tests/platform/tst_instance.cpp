@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace qarn;
 
@@ -220,6 +221,100 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(peerClosed(fd), 1000);
         QVERIFY(m_received.isEmpty());
         ::close(fd);
+    }
+
+    // Something planted where the lock file belongs is never taken for the lock.
+    void plantedLockFilesAreRefused() {
+        QTemporaryDir dir;
+        const QString lockPath = dir.filePath("OnlyOneCopyOfQarnPlayer");
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(elsewhere.filePath("target"), lockPath));
+        QCOMPARE(InstanceLock(bytesOf(dir.path())).tryAcquire(), InstanceLock::Result::Unavailable);
+        QFile::remove(lockPath);
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(::chown(QFile::encodeName(lockPath).constData(), 65534, 65534), 0);
+        InstanceLock lock(bytesOf(dir.path()));
+        QCOMPARE(lock.tryAcquire(), InstanceLock::Result::Unavailable);
+        QVERIFY(lock.error().find("not a lock file of this user") != std::string::npos);
+    }
+
+    // Another user can neither reach the socket nor look into its folder.
+    void anotherUserCannotConnect() {
+        if (::geteuid() != 0)
+            QSKIP("becoming another user needs root");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            const int fd = rawConnect(socketPath());
+            ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(m_received.isEmpty());
+    }
+
+    // A thousand clients at once, none of them a real second copy: silent ones, wrong markers,
+    // records over the cap, half records, and valid ones that never read the answer. Genuine
+    // commands sent meanwhile are still carried out, and the channel serves again afterwards.
+    void floodOfHostileClientsLeavesGenuineCommandsThrough() {
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const QByteArray path = QFile::encodeName(socketPath());
+        QByteArray badMarker = encodeForwardRecord("-play");
+        badMarker[0] = 0;
+        QByteArray overCap = encodeForwardRecord("x");
+        qToLittleEndian<quint32>(10 * 1024 * 1024, overCap.data() + 4);
+        const QByteArray half = encodeForwardRecord("\"/half/record.mp3\"").left(12);
+        const QByteArray noRead = encodeForwardRecord("-noread");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<int> fds;
+            for (int i = 0; i < 1000; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+                    ::close(fd);
+                    continue;
+                }
+                const QByteArray* what = i % 5 == 1   ? &badMarker
+                                         : i % 5 == 2 ? &overCap
+                                         : i % 5 == 3 ? &half
+                                         : i % 5 == 4 ? &noRead
+                                                      : nullptr; // silent
+                if (what)
+                    (void)!::send(fd, what->constData(), size_t(what->size()), MSG_NOSIGNAL);
+                fds.push_back(fd);
+            }
+            (void)!::write(ready[1], "1", 1);
+            ::sleep(4);
+            ::_exit(0);
+        }
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        bool sent = false;
+        std::thread sender([&] { sent = send(socketPath(), encodeForwardRecord("-next"), 30000); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-next"), 20000);
+        sender.join();
+        QVERIFY(sent);
+        for (const QString& text : m_received)
+            QVERIFY2(text == "-next" || text == "-noread", qPrintable(text));
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        bool again = false;
+        std::thread after([&] { again = send(socketPath(), encodeForwardRecord("-last"), 10000); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-last"), 10000);
+        after.join();
+        QVERIFY(again);
     }
 
     void staleSocketIsReplacedByTheLockHolder() {
