@@ -10,6 +10,7 @@ source scripts/session.sh
 start_private_session
 for b in build-bench/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
+  [ "$(basename "$b")" = bench_soak ] && continue
   echo "== $(basename "$b")"
   "$b"
 done
