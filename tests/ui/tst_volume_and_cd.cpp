@@ -106,11 +106,12 @@ private slots:
         setRawChannels(left, right);
         QCOMPARE(rawChannels(), (QList<int>{left, right}));
         w->TrackBar3->setValue(bar);
+        // Read before waiting below: the window's ticks count on meanwhile.
+        QCOMPARE(w->VolumeBarIdle, 0);
         QCOMPARE(volumeSeenBy(*w), std::optional<quint32>(quint32(bar) * 0x10001u));
         const QList<int> channels = rawChannels();
         QCOMPARE(channels.size(), 2);
         QCOMPARE(channels[1], channels[0]);
-        QCOMPARE(w->VolumeBarIdle, 0);
         QVERIFY(qarn::test::shownBoxes().isEmpty());
     }
 
