@@ -1,6 +1,7 @@
 // Picture boxes, up-down arrows and the folder list of the main window.
 #include "ui/window/Controls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -141,6 +142,25 @@ void DirectoryListBox::enterItem(QListWidgetItem* item) {
     const QString path = item->data(Qt::UserRole).toString();
     QMetaObject::invokeMethod(
         this, [this, path] { setDirectory(path); }, Qt::QueuedConnection);
+}
+
+PlayerTrayIcon::PlayerTrayIcon(const QIcon& icon, QObject* parent) : QSystemTrayIcon(icon, parent) {
+    m_pendingClick.setSingleShot(true);
+    connect(&m_pendingClick, &QTimer::timeout, this, &PlayerTrayIcon::clicked);
+    // The first click of a double click arrives as a click of its own.
+    connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
+        if (reason == Trigger) {
+            m_pendingClick.start(QApplication::doubleClickInterval());
+        } else if (reason == DoubleClick) {
+            m_pendingClick.stop();
+            emit doubleClicked();
+        }
+    });
+}
+
+void PlayerTrayIcon::setToolTip(const QString& tip) {
+    if (tip != toolTip() && tip.size() < 64)
+        QSystemTrayIcon::setToolTip(tip);
 }
 
 } // namespace qarn

@@ -1,8 +1,16 @@
 // Drawing of the built-in button pictures, icons and the program icon.
 #include "ui/window/Pictures.h"
 
+#include "core/theme/BitmapFile.h"
+#include "core/theme/ThemeScheme.h"
+#include "platform/Files.h"
+
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <stdexcept>
 
 namespace qarn {
 
@@ -78,6 +86,18 @@ QPixmap button(Picture which) {
         break;
     }
     return pm;
+}
+
+// Every pixel wholly the picture's or wholly see-through: on a window whose background is left
+// out, a half-transparent edge would show as a fringe of the background's colour.
+QPixmap crisp(const QPixmap& picture) {
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qAlpha(line[x]) >= 128 ? (line[x] | 0xFF000000) : 0;
+    }
+    return QPixmap::fromImage(image);
 }
 
 QPixmap icon13(Picture which) {
@@ -156,11 +176,11 @@ QPixmap builtinPicture(Picture which) {
     case Picture::Stop:
     case Picture::CdEject:
     case Picture::Eject:
-        return button(which);
+        return crisp(button(which));
     case Picture::Exity:
         return exitGlyph();
     default:
-        return icon13(which);
+        return crisp(icon13(which));
     }
 }
 
@@ -185,6 +205,39 @@ QIcon programIcon() {
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+QPixmap loadThemePicture(const QString& fileName) {
+    auto refuse = [&fileName](const QString& why) {
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, why).toStdString());
+    };
+    // A FileError is a std::runtime_error too.
+    QByteArray bytes = readRegularFile(fileName, kMaxThemePictureBytes);
+    // Only a Windows bitmap, whatever the content looks like, and a whole one: the decoder
+    // would take a cut-off file and make up the rest.
+    const std::optional<BitmapHeader> header = readBitmapHeader(bytes);
+    if (!header)
+        refuse(QStringLiteral("not a bitmap"));
+    if (header->size.width() > kMaxThemePictureSide || header->size.height() > kMaxThemePictureSide)
+        refuse(QStringLiteral("larger than %1 pixels a side").arg(kMaxThemePictureSide));
+    if (bytes.size() < header->fileBytes)
+        refuse(QStringLiteral("cut off"));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image) || image.size() != header->size)
+        refuse(reader.errorString());
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb leftOut = image.pixel(0, image.height() - 1) & RGB_MASK;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & RGB_MASK) == leftOut)
+                line[x] = 0;
+    }
+    return QPixmap::fromImage(image);
 }
 
 } // namespace qarn
