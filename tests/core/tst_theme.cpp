@@ -52,6 +52,26 @@ QByteArray bitmapHeaders(int width, int height, int bits, int compression = 0,
     return b;
 }
 
+// A whole bitmap file with a 40-byte information header; palette and masks as 0xRRGGBB.
+QByteArray bitmapFile(int width, int height, int bits, int compression, const QByteArray& pixels,
+                      const QList<quint32>& palette = {}, const QList<quint32>& masks = {}) {
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    const quint32 pixelsAt = 14 + 40 + 4 * quint32(masks.size() + palette.size());
+    s.writeRawData("BM", 2);
+    s << quint32(pixelsAt + pixels.size()) << quint32(0) << pixelsAt;
+    s << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(bits)
+      << quint32(compression) << quint32(pixels.size()) << qint32(0) << qint32(0)
+      << quint32(palette.size()) << quint32(0);
+    for (quint32 m : masks)
+        s << m;
+    for (quint32 c : palette)
+        s << c; // blue, green, red, then a zero byte
+    b += pixels;
+    return b;
+}
+
 ProfileFile scheme(const QByteArray& text) {
     return ProfileFile(QStringLiteral("scheme.INI"), text);
 }
@@ -243,6 +263,94 @@ private slots:
             QCOMPARE(header->size, size);
             QCOMPARE(header->fileBytes, fileBytes);
         }
+    }
+
+    void bitmapPixels_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("size");            // invalid: refused
+        QTest::addColumn<QList<quint32>>("pixels"); // 0xRRGGBB from the top row down
+        const QList<quint32> grey{0x000000, 0x111111, 0x222222, 0x333333};
+        QList<quint32> sixteen;
+        for (quint32 i = 0; i < 16; ++i)
+            sixteen << i * 0x111111;
+        QTest::newRow("24 bits, bottom row first")
+            << bitmapFile(2, 2, 24, 0, QByteArray::fromHex("0000FF 00FF00 0000 FF0000 FFFFFF 0000"))
+            << QSize(2, 2) << QList<quint32>{0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00};
+        QTest::newRow("24 bits, top row first")
+            << bitmapFile(1, -2, 24, 0, QByteArray::fromHex("0000FF 00 0000FF00")) << QSize(1, 2)
+            << QList<quint32>{0xFF0000, 0xFF0000};
+        QTest::newRow("8 bits") << bitmapFile(3, 1, 8, 0, QByteArray::fromHex("020001 00"), grey)
+                                << QSize(3, 1) << QList<quint32>{0x222222, 0x000000, 0x111111};
+        QTest::newRow("8 bits, an index past the palette")
+            << bitmapFile(1, 1, 8, 0, QByteArray::fromHex("09000000"), grey) << QSize(1, 1)
+            << QList<quint32>{0x000000};
+        QTest::newRow("4 bits") << bitmapFile(3, 1, 4, 0, QByteArray::fromHex("1F20 0000"), sixteen)
+                                << QSize(3, 1) << QList<quint32>{0x111111, 0xFFFFFF, 0x222222};
+        QTest::newRow("1 bit") << bitmapFile(9, 1, 1, 0, QByteArray::fromHex("A180 0000"),
+                                             {0x000000, 0xFFFFFF})
+                               << QSize(9, 1) << QList<quint32>{0xFFFFFF, 0, 0xFFFFFF, 0,       0,
+                                                                0,        0, 0xFFFFFF, 0xFFFFFF};
+        QTest::newRow("16 bits, 5-5-5") << bitmapFile(2, 1, 16, 0, QByteArray::fromHex("007C1F00"))
+                                        << QSize(2, 1) << QList<quint32>{0xFF0000, 0x0000FF};
+        QTest::newRow("16 bits, 5-6-5 fields")
+            << bitmapFile(2, 1, 16, 3, QByteArray::fromHex("E007FFFF"), {},
+                          {0xF800, 0x07E0, 0x001F})
+            << QSize(2, 1) << QList<quint32>{0x00FF00, 0xFFFFFF};
+        QTest::newRow("32 bits, its alpha not read")
+            << bitmapFile(1, 1, 32, 0, QByteArray::fromHex("10203099")) << QSize(1, 1)
+            << QList<quint32>{0x302010};
+        QTest::newRow("32 bits, fields") << bitmapFile(1, 1, 32, 3, QByteArray::fromHex("00CCBBAA"),
+                                                       {}, {0xFF000000, 0x00FF0000, 0x0000FF00})
+                                         << QSize(1, 1) << QList<quint32>{0xAABBCC};
+        // Three 1s; an end of line; three stored as they are (2, 3, 1); an end of line; a
+        // move one to the right; one 2; the end. What no code reaches keeps entry 0.
+        QTest::newRow("8 bits, run-length coded")
+            << bitmapFile(4, 3, 8, 1,
+                          QByteArray::fromHex("0301 0000 0003 020301 00 0000 00020100 0102 0001"),
+                          grey)
+            << QSize(4, 3) << QList<quint32>{0x000000, 0x222222, 0x000000, 0x000000,  // top row
+                                             0x222222, 0x333333, 0x111111, 0x000000,  //
+                                             0x111111, 0x111111, 0x111111, 0x000000}; // bottom row
+        QTest::newRow("4 bits, run-length coded")
+            << bitmapFile(5, 1, 4, 2, QByteArray::fromHex("0412 0003 F1E0 0001"), sixteen)
+            << QSize(5, 1) << QList<quint32>{0x111111, 0x222222, 0x111111, 0x222222, 0xFFFFFF};
+        QTest::newRow("run-length coded without its end")
+            << bitmapFile(4, 2, 8, 1, QByteArray::fromHex("0301 0000"), grey) << QSize()
+            << QList<quint32>{};
+        QTest::newRow("cut off") << bitmapFile(2, 2, 24, 0, QByteArray::fromHex("0000FF 00FF00"))
+                                 << QSize() << QList<quint32>{};
+        QTest::newRow("a palette cut off")
+            << bitmapFile(1, 1, 8, 0, QByteArray(), grey).left(14 + 40 + 6) << QSize()
+            << QList<quint32>{};
+        QTest::newRow("JPEG inside") << bitmapFile(1, 1, 24, 4, QByteArray::fromHex("00000000"))
+                                     << QSize() << QList<quint32>{};
+        QTest::newRow("24 bits with fields")
+            << bitmapFile(1, 1, 24, 3, QByteArray::fromHex("00000000"), {}, {1, 2, 4}) << QSize()
+            << QList<quint32>{};
+        QByteArray os2 = QByteArray::fromHex("424D 00000000 00000000 20000000"
+                                             "0C000000 0200 0100 0100 0800"
+                                             "0000FF 00FF00"
+                                             "0100 0000");
+        QTest::newRow("OS/2 header") << os2 << QSize(2, 1) << QList<quint32>{0x00FF00, 0xFF0000};
+        QTest::newRow("more pixels than allowed")
+            << bitmapFile(100, 100, 8, 1, QByteArray::fromHex("0001"), grey) << QSize()
+            << QList<quint32>{};
+    }
+    void bitmapPixels() {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, size);
+        QFETCH(QList<quint32>, pixels);
+        const std::optional<Bitmap> bitmap = decodeBitmap(file, 64 * 64);
+        QCOMPARE(bitmap.has_value(), size.isValid());
+        if (!bitmap)
+            return;
+        QCOMPARE(bitmap->size, size);
+        QList<quint32> rgb;
+        for (quint32 p : bitmap->pixels) {
+            QCOMPARE(p >> 24, 0xFFu);
+            rgb << (p & 0xFFFFFF);
+        }
+        QCOMPARE(rgb, pixels);
     }
 
     void keyShapeCoversExactlyTheOtherPixels() {
