@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 #include "core/paths/ProgramDir.h"
 #include "core/settings/ProfileFile.h"
+#include "core/theme/BitmapFile.h"
 #include "core/theme/ThemeScheme.h"
 #include "ui/window/Colours.h"
 #include "ui/window/FormOfQarn.h"
@@ -151,6 +152,35 @@ private slots:
 
     // Each bad theme leaves a window that works: the pictures before the bad one are the new
     // theme's, that one and the rest keep what they showed, and the scheme still applies.
+    // Whatever kind of bitmap Qt writes, the player reads the same pixels from it as Qt does.
+    void bitmapsReadAsQtReadsThem_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("24 bits") << int(QImage::Format_RGB32);
+        QTest::newRow("32 bits with alpha") << int(QImage::Format_ARGB32);
+        QTest::newRow("8 bits with a palette") << int(QImage::Format_Indexed8);
+        QTest::newRow("1 bit") << int(QImage::Format_Mono);
+        QTest::newRow("16 bits") << int(QImage::Format_RGB16);
+    }
+    void bitmapsReadAsQtReadsThem() {
+        QFETCH(int, format);
+        QImage source(7, 5, QImage::Format_RGB32);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                source.setPixel(x, y, qRgb(x * 36, y * 60, (x * y * 25) % 256));
+        source = source.convertToFormat(QImage::Format(format));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(source.save(&buffer, "BMP"));
+        const QImage qt = QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32);
+        const std::optional<qarn::Bitmap> ours = qarn::decodeBitmap(bytes, 100);
+        QVERIFY(ours);
+        QCOMPARE(ours->size, qt.size());
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                QCOMPARE(ours->pixels[size_t(y * 7 + x)], qt.pixel(x, y));
+    }
+
     void badPicturesKeepThePreviousOnes_data() {
         QTest::addColumn<int>("bad");
         QTest::addColumn<QByteArray>("content"); // empty: the file is missing

@@ -1,10 +1,11 @@
 // Picture boxes, up-down arrows and the folder list of the main window.
 #include "ui/window/Controls.h"
 
+#include "ui/window/Pictures.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QToolButton>
 
 namespace qarn {
@@ -99,8 +100,8 @@ void DirectoryListBox::setDirectory(const QString& path) {
         return;
     m_directory = QDir::cleanPath(dir.absolutePath());
     clear();
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = folderIcon(false);
+    const QIcon openIcon = folderIcon(true);
     // The path from the root down to the current folder, each level indented one step.
     const QStringList parts = m_directory.split('/', Qt::SkipEmptyParts);
     QString walked;

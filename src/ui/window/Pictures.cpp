@@ -5,8 +5,7 @@
 #include "core/theme/ThemeScheme.h"
 #include "platform/Files.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -207,14 +206,49 @@ QIcon programIcon() {
     return icon;
 }
 
+// Drawn rather than taken from the desktop's icon theme, whose first look-up costs a start
+// several milliseconds.
+QIcon folderIcon(bool open) {
+    auto draw = [](bool open) {
+        QPixmap pm = canvas(16);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor back(214, 168, 62), front(246, 206, 104), edge(140, 100, 30);
+        QPainterPath body;
+        body.moveTo(1.5, 3.5);
+        body.lineTo(6, 3.5);
+        body.lineTo(7.5, 5);
+        body.lineTo(14.5, 5);
+        body.lineTo(14.5, 13.5);
+        body.lineTo(1.5, 13.5);
+        body.closeSubpath();
+        p.setPen(QPen(edge, 1));
+        p.setBrush(open ? back : front);
+        p.drawPath(body);
+        if (open) {
+            QPainterPath flap;
+            flap.moveTo(1.5, 13.5);
+            flap.lineTo(4, 7.5);
+            flap.lineTo(15.5, 7.5);
+            flap.lineTo(13, 13.5);
+            flap.closeSubpath();
+            p.setBrush(front);
+            p.drawPath(flap);
+        }
+        return pm;
+    };
+    static const QIcon closedIcon(draw(false));
+    static const QIcon openIcon(draw(true));
+    return open ? openIcon : closedIcon;
+}
+
 QPixmap loadThemePicture(const QString& fileName) {
     auto refuse = [&fileName](const QString& why) {
         throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, why).toStdString());
     };
     // A FileError is a std::runtime_error too.
-    QByteArray bytes = readRegularFile(fileName, kMaxThemePictureBytes);
-    // Only a Windows bitmap, whatever the content looks like, and a whole one: the decoder
-    // would take a cut-off file and make up the rest.
+    const QByteArray bytes = readRegularFile(fileName, kMaxThemePictureBytes);
+    // Only a Windows bitmap, whatever the content looks like, and a whole one.
     const std::optional<BitmapHeader> header = readBitmapHeader(bytes);
     if (!header)
         refuse(QStringLiteral("not a bitmap"));
@@ -222,21 +256,20 @@ QPixmap loadThemePicture(const QString& fileName) {
         refuse(QStringLiteral("larger than %1 pixels a side").arg(kMaxThemePictureSide));
     if (bytes.size() < header->fileBytes)
         refuse(QStringLiteral("cut off"));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setDecideFormatFromContent(false);
-    QImage image;
-    if (!reader.read(&image) || image.size() != header->size)
-        refuse(reader.errorString());
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb leftOut = image.pixel(0, image.height() - 1) & RGB_MASK;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & RGB_MASK) == leftOut)
-                line[x] = 0;
-    }
+    // Decoded here rather than by Qt's image reader, whose first use looks through every image
+    // plugin: that alone would add milliseconds to each start.
+    std::optional<Bitmap> bitmap =
+        decodeBitmap(bytes, qint64(kMaxThemePictureSide) * kMaxThemePictureSide);
+    if (!bitmap)
+        refuse(QStringLiteral("damaged"));
+    const int w = bitmap->size.width(), h = bitmap->size.height();
+    std::vector<quint32>& pixels = bitmap->pixels;
+    const quint32 leftOut = pixels[size_t(h - 1) * size_t(w)];
+    for (quint32& p : pixels)
+        if (p == leftOut)
+            p = 0;
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), w, h, w * 4,
+                       QImage::Format_ARGB32);
     return QPixmap::fromImage(image);
 }
 

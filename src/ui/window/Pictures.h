@@ -28,5 +28,7 @@ QPixmap builtinPicture(Picture which);
 // another format under a .bmp name, a damaged or oversized bitmap) throws std::runtime_error.
 QPixmap loadThemePicture(const QString& fileName);
 QIcon programIcon();
+// The folder list's 16 x 16 folders, closed or open; drawn once.
+QIcon folderIcon(bool open);
 
 } // namespace qarn
