@@ -17,12 +17,14 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 // The label's texts: what it says at start and the time left, in both languages.
 int widestLabelText(const QLabel* label) {
     const QFontMetrics metrics = label->fontMetrics();
-    QStringList lines = QStringLiteral("no file").split('\n');
+    QStringList lines{QStringLiteral("no file")};
     for (bool english : {true, false})
         lines << qarn::msg::kTimeLeft.pick(english).arg(888).split('\n');
     int widest = 0;
@@ -91,42 +93,21 @@ void TFormOfQarn::layOutTheme(int space) {
     // the time left is written there.
     Label1->setMinimumWidth(widestLabelText(Label1));
     Label1->adjustSize();
-    qarn::PanelGeometry g;
-    g.play = Play->geometry();
-    g.pause = Pause->geometry();
-    g.stop = Stop->geometry();
-    g.cdEject = CdEject->geometry();
-    g.eject = Eject->geometry();
-    g.tracks = Tracks->geometry();
-    g.exity = Exity->geometry();
-    g.trackBar1 = TrackBar1->geometry();
-    g.label1 = Label1->geometry();
-    g.image1 = Image1->geometry();
-    g.repeatT = RepeatT->geometry();
-    g.repeatF = RepeatF->geometry();
-    g.volumeT = VolumeT->geometry();
-    g.minimity = Minimity->geometry();
-    g.playList = PlayList->geometry();
-    g.trackBar2 = TrackBar2->geometry();
-    g.trackBar3 = TrackBar3->geometry();
+    using G = qarn::PanelGeometry;
+    const std::pair<QRect G::*, QWidget*> placed[] = {
+        {&G::play, Play},           {&G::pause, Pause},         {&G::stop, Stop},
+        {&G::cdEject, CdEject},     {&G::eject, Eject},         {&G::tracks, Tracks},
+        {&G::exity, Exity},         {&G::trackBar1, TrackBar1}, {&G::label1, Label1},
+        {&G::image1, Image1},       {&G::repeatT, RepeatT},     {&G::repeatF, RepeatF},
+        {&G::volumeT, VolumeT},     {&G::minimity, Minimity},   {&G::playList, PlayList},
+        {&G::trackBar2, TrackBar2}, {&G::trackBar3, TrackBar3},
+    };
+    G g;
+    for (const auto& [rect, control] : placed)
+        g.*rect = control->geometry();
     g = qarn::layOutPanel(g, space);
-    Play->setGeometry(g.play);
-    Pause->setGeometry(g.pause);
-    Stop->setGeometry(g.stop);
-    CdEject->setGeometry(g.cdEject);
-    Eject->setGeometry(g.eject);
-    Tracks->setGeometry(g.tracks);
-    Exity->setGeometry(g.exity);
-    TrackBar1->setGeometry(g.trackBar1);
-    Label1->setGeometry(g.label1);
-    Image1->setGeometry(g.image1);
-    RepeatT->setGeometry(g.repeatT);
-    RepeatF->setGeometry(g.repeatF);
-    VolumeT->setGeometry(g.volumeT);
-    Minimity->setGeometry(g.minimity);
-    PlayList->setGeometry(g.playList);
-    TrackBar2->setGeometry(g.trackBar2);
-    TrackBar3->setGeometry(g.trackBar3);
+    for (const auto& [rect, control] : placed)
+        control->setGeometry(g.*rect);
     // The panel holds all it carries; the chooser and the help panel keep to its edges,
     // overlapping it by a pixel as in the stored layout.
     const QSize panel = qarn::panelSizeFor(g);
