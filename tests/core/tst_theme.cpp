@@ -250,6 +250,10 @@ private slots:
             << bitmapHeaders(2, 2, 24).left(30) << QSize() << qint64(0);
         QTest::newRow("no width") << bitmapHeaders(0, 2, 24) << QSize() << qint64(0);
         QTest::newRow("64 bits a pixel") << bitmapHeaders(2, 2, 64) << QSize() << qint64(0);
+        QTest::newRow("2^31 - 1 pixels wide")
+            << bitmapHeaders(0x7FFFFFFF, 0x7FFFFFFF, 32) << QSize() << qint64(0);
+        QTest::newRow("2^24 pixels high") << bitmapHeaders(1, 1 << 24, 1) << QSize(1, 1 << 24)
+                                          << qint64(54 + 4 * (qint64(1) << 24));
         QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n0123456789012345678901234") << QSize()
                              << qint64(0);
     }

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdlib>
-#include <limits>
 
 namespace qarn {
 
@@ -68,7 +67,9 @@ std::optional<Layout> readLayout(QByteArrayView bytes) {
     } else {
         return std::nullopt;
     }
-    if (l.width <= 0 || l.height <= 0)
+    // Past 2^24 pixels a side no bitmap is real, and the sizes' products would not fit.
+    constexpr qint64 kMaxSide = qint64(1) << 24;
+    if (l.width <= 0 || l.height <= 0 || l.width > kMaxSide || l.height > kMaxSide)
         return std::nullopt;
     switch (l.bits) {
     case 1:
@@ -139,8 +140,7 @@ std::optional<BitmapHeader> readBitmapHeader(QByteArrayView bytes) {
     if (!l)
         return std::nullopt;
     BitmapHeader header;
-    constexpr qint64 most = std::numeric_limits<int>::max();
-    header.size = QSize(int(qMin(l->width, most)), int(qMin(l->height, most)));
+    header.size = QSize(int(l->width), int(l->height));
     header.fileBytes =
         qint64(l->pixelsAt) + (runLengthCoded(*l) ? qint64(l->imageBytes) : stride(*l) * l->height);
     return header;
