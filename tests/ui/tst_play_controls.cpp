@@ -154,8 +154,12 @@ private slots:
         emit w->Pause->clicked();
         checkState(false, "&Play");
         w->hide();
+        // A tray click counts once no second click has made it a double click.
         emit w->TrayIcon->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!w->IsPlaying);
+        QTRY_VERIFY(w->IsPlaying);
         checkState(true, "&Pause");
+        QVERIFY(w->isHidden());
         QTest::keySequence(w.get(), QKeySequence("Ctrl+T"));
     }
 

@@ -4,6 +4,8 @@
 #include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 
+#include <QDir>
+
 #include <limits>
 #include <stdexcept>
 
@@ -258,9 +260,16 @@ QString defaultThemeFolder(const QString& programDir) {
     return withSlash(programDir) + QStringLiteral("thems/default/");
 }
 
+bool isInThemesFolder(const QString& folder, const QString& programDir) {
+    const QString themes = QDir::cleanPath(withSlash(programDir) + QStringLiteral("thems"));
+    const QString clean = QDir::cleanPath(folder);
+    return clean.startsWith(themes + u'/') && clean.size() > themes.size() + 1;
+}
+
 QString themeFolderFrom(const QString& stored, const QString& programDir,
                         const std::function<bool(const QString&)>& isReadableFile) {
-    if (!stored.isEmpty() && isReadableFile(stored + QStringLiteral("play.bmp")))
+    if (!stored.isEmpty() && isInThemesFolder(stored, programDir) &&
+        isReadableFile(stored + QStringLiteral("play.bmp")))
         return stored;
     return defaultThemeFolder(programDir);
 }

@@ -95,7 +95,11 @@ QString settingsFilePath(const QString& programFilePath);
 QString defaultLastFile(const QString& programDir);
 // programDir/thems/default/, ending in "/".
 QString defaultThemeFolder(const QString& programDir);
-// stored when stored + "play.bmp" is a readable file, else the default theme folder.
+// Whether a folder lies inside programDir/thems/ (not thems/ itself), once "." and ".." are
+// resolved in the text.
+bool isInThemesFolder(const QString& folder, const QString& programDir);
+// stored when it lies inside the themes folder and stored + "play.bmp" is a readable file, else
+// the default theme folder.
 QString themeFolderFrom(const QString& stored, const QString& programDir,
                         const std::function<bool(const QString&)>& isReadableFile);
 

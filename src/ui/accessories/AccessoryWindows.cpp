@@ -1,13 +1,11 @@
-// The accessory windows made on first use, and the tray's restore they call.
+// The accessory windows made on first use.
 #include "ui/accessories/AccessoryWindows.h"
 
 #include "ui/Windows.h"
 
 namespace qarn {
 
-namespace {
-std::function<void()> g_trayRestore;
-} // namespace
+namespace {} // namespace
 
 TForm2* calcWindow() {
     if (!Form2)
@@ -34,15 +32,6 @@ void deleteAccessoryWindows() {
     Form3 = nullptr;
     delete Form2;
     Form2 = nullptr;
-}
-
-void setTrayRestore(std::function<void()> restore) {
-    g_trayRestore = std::move(restore);
-}
-
-void trayRestore() {
-    if (g_trayRestore)
-        g_trayRestore();
 }
 
 } // namespace qarn

@@ -8,8 +8,6 @@
 #include "ui/accessories/ImageViewer.h"
 #include "ui/accessories/Notes.h"
 
-#include <functional>
-
 namespace qarn {
 
 // Each makes its window, hidden, on the first call; Form2, Form3 and ImageViewerOfQarn
@@ -19,10 +17,5 @@ TForm3* notesWindow();
 TImageViewerOfQarn* pictureViewer();
 // At the end of the program: the windows made so far, deleted, their pointers null.
 void deleteAccessoryWindows();
-
-// The tray's restore, which showing the calculator or the notes calls after showing them;
-// the tray's owner sets it. Nothing happens while it is unset.
-void setTrayRestore(std::function<void()> restore);
-void trayRestore();
 
 } // namespace qarn

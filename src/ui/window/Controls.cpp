@@ -1,9 +1,11 @@
 // Picture boxes, up-down arrows and the folder list of the main window.
 #include "ui/window/Controls.h"
 
+#include "ui/window/Pictures.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QToolButton>
 
 namespace qarn {
@@ -98,8 +100,8 @@ void DirectoryListBox::setDirectory(const QString& path) {
         return;
     m_directory = QDir::cleanPath(dir.absolutePath());
     clear();
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = folderIcon(false);
+    const QIcon openIcon = folderIcon(true);
     // The path from the root down to the current folder, each level indented one step.
     const QStringList parts = m_directory.split('/', Qt::SkipEmptyParts);
     QString walked;
@@ -141,6 +143,25 @@ void DirectoryListBox::enterItem(QListWidgetItem* item) {
     const QString path = item->data(Qt::UserRole).toString();
     QMetaObject::invokeMethod(
         this, [this, path] { setDirectory(path); }, Qt::QueuedConnection);
+}
+
+PlayerTrayIcon::PlayerTrayIcon(const QIcon& icon, QObject* parent) : QSystemTrayIcon(icon, parent) {
+    m_pendingClick.setSingleShot(true);
+    connect(&m_pendingClick, &QTimer::timeout, this, &PlayerTrayIcon::clicked);
+    // The first click of a double click arrives as a click of its own.
+    connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
+        if (reason == Trigger) {
+            m_pendingClick.start(QApplication::doubleClickInterval());
+        } else if (reason == DoubleClick) {
+            m_pendingClick.stop();
+            emit doubleClicked();
+        }
+    });
+}
+
+void PlayerTrayIcon::setToolTip(const QString& tip) {
+    if (tip != toolTip() && tip.size() < 64)
+        QSystemTrayIcon::setToolTip(tip);
 }
 
 } // namespace qarn

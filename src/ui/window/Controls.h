@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 class QToolButton;
@@ -82,6 +84,24 @@ protected:
 private:
     void enterItem(QListWidgetItem* item);
     QString m_directory;
+};
+
+// The notification-area icon. A click is reported once the double-click time has passed
+// without a second click, so a double click is only a double click; the tip takes only a text
+// that differs from it and is shorter than 64 characters.
+class PlayerTrayIcon : public QSystemTrayIcon {
+    Q_OBJECT
+public:
+    PlayerTrayIcon(const QIcon& icon, QObject* parent);
+    // Hides QSystemTrayIcon::setToolTip: every caller holds this class.
+    void setToolTip(const QString& tip);
+
+signals:
+    void clicked();
+    void doubleClicked();
+
+private:
+    QTimer m_pendingClick;
 };
 
 } // namespace qarn

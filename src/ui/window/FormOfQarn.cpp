@@ -2,11 +2,13 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/playlist/PlaylistModel.h"
+#include "core/theme/ThemeScheme.h"
 #include "media/MediaDevice.h"
 #include "platform/CdDoor.h"
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
+#include "ui/window/Colours.h"
 #include "ui/window/Pictures.h"
 
 #include <QAbstractItemView>
@@ -26,19 +28,15 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyledItemDelegate>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 namespace {
 
-// Colours are stored the system's way: red in the low byte, blue in the high byte.
-QColor storedColour(quint32 value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
+using qarn::storedColour;
 
-constexpr quint32 kFormColour = 14869218;
+constexpr quint32 kFormColour = qarn::kKeyColour;
 constexpr quint32 kLabel1Colour = 10986650;
 constexpr quint32 kPlayListText = 2631720;
 constexpr quint32 kDirListText = 2960685;
@@ -207,6 +205,8 @@ void TFormOfQarn::createControls() {
     place(Panel3, "Panel3", 200, 0, 147, 139);
     Panel3->setFrameShape(QFrame::Panel);
     Panel3->setFrameShadow(QFrame::Raised);
+    // A panel of its own colour: the window's key colour would leave its face out.
+    setColours(Panel3, QApplication::palette().color(QPalette::Button));
     Panel3->hide();
     Label2 = new QLabel(QStringLiteral("Select theme"), Panel3);
     place(Label2, "Label2", 41, 1, 62, 13);
@@ -245,9 +245,12 @@ void TFormOfQarn::createControls() {
     Button2 = new QPushButton(QStringLiteral("Ok"), GroupBox1);
     place(Button2, "Button2", 64, 120, 75, 25);
 
-    for (QObject* child : Panel1->children())
-        if (child->isWidgetType())
-            child->installEventFilter(this);
+    // The window sizes itself and its colour key's shape by these; see eventFilter.
+    Panel1->installEventFilter(this);
+    for (QWidget* panel : {Panel1, Panel2})
+        for (QObject* child : panel->children())
+            if (child->isWidgetType())
+                child->installEventFilter(this);
     for (QWidget* w :
          {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(Label1), PlayList->viewport(),
           static_cast<QWidget*>(Panel3), static_cast<QWidget*>(GroupBox1)})
@@ -382,7 +385,7 @@ void TFormOfQarn::createComponents() {
     Timer1->setInterval(100);
     Timer1->start();
 
-    TrayIcon = new QSystemTrayIcon(qarn::programIcon(), this);
+    TrayIcon = new qarn::PlayerTrayIcon(qarn::programIcon(), this);
     TrayIcon->setObjectName("TrayIcon");
     TrayIcon->setContextMenu(PopupMenu1);
     // Looking up the tray host can take a while; the window comes first.
@@ -529,18 +532,12 @@ void TFormOfQarn::bindHandlers() {
     click(Minimize1, &TFormOfQarn::Minimize1Click);
     click(Exit1, &TFormOfQarn::Exit1Click);
 
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                guarded([&] {
-                    if (reason == QSystemTrayIcon::Trigger)
-                        PlayClick();
-                    else if (reason == QSystemTrayIcon::DoubleClick) {
-                        showNormal();
-                        activateWindow();
-                        raise();
-                    }
-                });
-            });
+    connect(TrayIcon, &qarn::PlayerTrayIcon::clicked, this,
+            [this] { guarded([&] { PlayClick(); }); });
+    connect(TrayIcon, &qarn::PlayerTrayIcon::doubleClicked, this,
+            [this] { guarded([&] { TrayRestore(); }); });
+    // New tick marks for a new length: the shape follows them, not the moves of the handle.
+    connect(TrackBar1, &QSlider::rangeChanged, this, [this] { keyShapeChanged(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 guarded([&] {
@@ -561,7 +558,15 @@ void TFormOfQarn::autoSizeToContents() {
     }
     const QSize size(qMax(1, box.right() + 1), qMax(1, box.bottom() + 1));
     Panel1->resize(size);
-    setFixedSize(size);
+    // A size fixed by the content: the window manager offers no resizing or maximizing.
+    if (AutoSize)
+        setFixedSize(size);
+}
+
+void TFormOfQarn::setAutoSize(bool on) {
+    AutoSize = on;
+    if (on)
+        autoSizeToContents();
 }
 
 bool TFormOfQarn::listenForCommands(const QString& socketPath) {
@@ -579,6 +584,8 @@ bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Resize:
         if (watched->parent() == Panel1)
             autoSizeToContents();
+        if (watched == Panel1 || isContentOfPanels(watched))
+            keyShapeChanged();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
@@ -624,15 +631,28 @@ void TFormOfQarn::contextMenuEvent(QContextMenuEvent* e) {
 
 void TFormOfQarn::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
-        const auto* sc = static_cast<QWindowStateChangeEvent*>(e);
-        const bool wasMin = sc->oldState() & Qt::WindowMinimized;
-        const bool isMin = windowState() & Qt::WindowMinimized;
-        if (isMin && !wasMin)
-            qarn::guarded([&] { ApplicationEvents1Minimize(); });
-        else if (!isMin && wasMin)
-            qarn::guarded([&] { ApplicationEvents1Restore(); });
+        noteMinimizedState();
+        // Minimized by the window manager: with a tray the window leaves the taskbar too.
+        // Hiding inside the state change would be undone by it.
+        if (isMinimized() && !m_inTray && trayHoldsTheWindow())
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized() && trayHoldsTheWindow()) {
+                    m_inTray = true;
+                    hide();
+                }
+            });
+        // The size is the content's: a window manager's maximize or full screen is undone.
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            QTimer::singleShot(0, this, [this] {
+                setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            });
     }
     QWidget::changeEvent(e);
+}
+
+void TFormOfQarn::resizeEvent(QResizeEvent* e) {
+    keyShapeChanged();
+    QWidget::resizeEvent(e);
 }
 
 void TFormOfQarn::closeEvent(QCloseEvent* e) {

@@ -20,7 +20,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
-class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class MediaDevice;
@@ -79,7 +78,7 @@ public:
     // ---- Non-visual components ---------------------------------------------------------
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QSystemTrayIcon* TrayIcon = nullptr;
+    qarn::PlayerTrayIcon* TrayIcon = nullptr;
     // Created on first use: start-up stays lean.
     QFileDialog* OpenD();
     QFileDialog* SaveDialog1();
@@ -151,6 +150,7 @@ public:
     QString ThemePath;
     bool IsPlaying = false;
     bool IsEnglish = true;
+    // Flipped by each minimize and each restore of the window.
     bool IsMinimized = false;
     bool CdDoorOpen = false;
     int CdTrack = 0;
@@ -234,8 +234,38 @@ public:
     void Showpicviewer1Click();
     void Setuntrancparent1Click();
 
-    // The window's inner area follows the visible controls of Panel1.
+    // While AutoSize is on, the window's inner area follows the visible controls of Panel1;
+    // while it is off, the window keeps its size and cuts off what lies beyond its edge.
+    bool AutoSize = true;
+    void setAutoSize(bool on);
     void autoSizeToContents();
+
+    // ---- Window style: border, colour key, stacking, the main panel's colour
+    bool frameless() const;
+    void setFrameless(bool on);
+    bool staysOnTop() const;
+    void setStaysOnTop(bool on);
+    // With the key on, every pixel the window draws in the key colour is left out: the window's
+    // shape is what it draws in any other colour (and the sliders' handles wherever they may
+    // move), and clicks there reach what lies below.
+    bool colourKey() const { return m_colourKey; }
+    void setColourKey(bool on);
+    // A colour stored with red in the low byte.
+    void setPanelColour(quint32 colour);
+    // The exit button and the track arrows become ellipses.
+    void giveRoundedShapes();
+    // Recomputes the shape now; otherwise it follows changes of the content on its own.
+    void updateKeyShape();
+    // How often the shape has been computed.
+    int keyShapeUpdates() const { return m_keyShapeUpdates; }
+
+    // ---- Tray: minimizing into it and restoring from it
+    // With a tray the window is hidden and the tray icon alone stands for it; without one it
+    // is minimized to the taskbar. Either way its minimize event follows.
+    void TrayMinimize();
+    // Restores a minimized window (its restore event follows), then shows, raises and
+    // activates it. Showing the calculator or the notes calls this too.
+    void TrayRestore();
     // Starts listening for forwarded command lines (the window then carries its title).
     bool listenForCommands(const QString& socketPath);
 
@@ -248,6 +278,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void createControls();
@@ -261,6 +292,17 @@ private:
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();
+    void applyTheme();
+    void layOutTheme(int space);
+    void changeWindowFlags(Qt::WindowFlags which, bool on);
+    // The shape is computed once the current event is handled, however many changes it brings.
+    void keyShapeChanged();
+    bool isContentOfPanels(const QObject* o) const;
+    // Whether a tray icon is there to stand for the window while it is hidden.
+    bool trayHoldsTheWindow() const;
+    // Minimized is iconified by the window manager or hidden into the tray; each change of it
+    // raises one minimize or restore event.
+    void noteMinimizedState();
 
     std::unique_ptr<qarn::SystemVolume> m_systemVolume;
     std::unique_ptr<qarn::CdDoor> m_cdDoor;
@@ -276,4 +318,9 @@ private:
     bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
     bool m_playAfterStartup = false;
     QStringList m_heldCommands;
+    bool m_inTray = false;
+    bool m_minimized = false;
+    bool m_colourKey = false;
+    bool m_keyShapePending = false;
+    int m_keyShapeUpdates = 0;
 };

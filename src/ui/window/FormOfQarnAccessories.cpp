@@ -16,7 +16,9 @@ void TFormOfQarn::Shownotes1Click() {
     }
     setMenuCaption(Shownotes1, msg::kHideNotesCaption.pick(GetLanguage()));
     notes->show();
-    qarn::trayRestore();
+    // Restore does nothing to a window that is not minimized.
+    if (IsMinimized)
+        TrayRestore();
 }
 
 void TFormOfQarn::Showcalc1Click() {
@@ -30,7 +32,9 @@ void TFormOfQarn::Showcalc1Click() {
     setMenuCaption(Showcalc1, msg::kHideCalcCaption.pick(GetLanguage()));
     calc->IsEnglish = GetLanguage();
     calc->show();
-    qarn::trayRestore();
+    // Restore does nothing to a window that is not minimized.
+    if (IsMinimized)
+        TrayRestore();
 }
 
 void TFormOfQarn::Showpicviewer1Click() {

@@ -1,4 +1,4 @@
-// Reading the settings at start, writing them at close, and the two options kept only there.
+// Reading the settings at start, writing them at close, and the save-playlist-on-exit option.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/paths/ProgramDir.h"
@@ -13,17 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSlider>
-
-void TFormOfQarn::ThemeCreator(const QString& theme) {
-    if (theme.isEmpty()) {
-        try {
-            readSettings();
-        } catch (...) {
-            // What was applied stays; the theme is still applied below.
-        }
-    }
-    // The theme phase comes with themes.
-}
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
@@ -75,6 +64,5 @@ void TFormOfQarn::writeSettings() {
     qarn::saveProfile(ini);
 }
 
-// These two only flip their tick; the tick reaches the settings file at close.
+// This one only flips its tick; the tick reaches the settings file at close.
 void TFormOfQarn::Saveplaylistonexit1Click() {}
-void TFormOfQarn::Hideplaylistifinactive1Click() {}

@@ -35,7 +35,8 @@ void TFormOfQarn::setCdDoor(std::unique_ptr<qarn::CdDoor> door) {
 }
 
 void TFormOfQarn::VolumeTMouseMove() {
-    // One bar at a time; the window grows to take it in by itself.
+    // One bar at a time; the window grows to take it in.
+    setAutoSize(true);
     TrackBar3->show();
     TrackBar2->hide();
     VolumeBarIdle = 0;

@@ -1,8 +1,15 @@
 // Drawing of the built-in button pictures, icons and the program icon.
 #include "ui/window/Pictures.h"
 
+#include "core/theme/BitmapFile.h"
+#include "core/theme/ThemeScheme.h"
+#include "platform/Files.h"
+
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <stdexcept>
 
 namespace qarn {
 
@@ -78,6 +85,18 @@ QPixmap button(Picture which) {
         break;
     }
     return pm;
+}
+
+// Every pixel wholly the picture's or wholly see-through: on a window whose background is left
+// out, a half-transparent edge would show as a fringe of the background's colour.
+QPixmap crisp(const QPixmap& picture) {
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qAlpha(line[x]) >= 128 ? (line[x] | 0xFF000000) : 0;
+    }
+    return QPixmap::fromImage(image);
 }
 
 QPixmap icon13(Picture which) {
@@ -156,11 +175,11 @@ QPixmap builtinPicture(Picture which) {
     case Picture::Stop:
     case Picture::CdEject:
     case Picture::Eject:
-        return button(which);
+        return crisp(button(which));
     case Picture::Exity:
         return exitGlyph();
     default:
-        return icon13(which);
+        return crisp(icon13(which));
     }
 }
 
@@ -185,6 +204,73 @@ QIcon programIcon() {
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+// Drawn rather than taken from the desktop's icon theme, whose first look-up costs a start
+// several milliseconds.
+QIcon folderIcon(bool open) {
+    auto draw = [](bool open) {
+        QPixmap pm = canvas(16);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor back(214, 168, 62), front(246, 206, 104), edge(140, 100, 30);
+        QPainterPath body;
+        body.moveTo(1.5, 3.5);
+        body.lineTo(6, 3.5);
+        body.lineTo(7.5, 5);
+        body.lineTo(14.5, 5);
+        body.lineTo(14.5, 13.5);
+        body.lineTo(1.5, 13.5);
+        body.closeSubpath();
+        p.setPen(QPen(edge, 1));
+        p.setBrush(open ? back : front);
+        p.drawPath(body);
+        if (open) {
+            QPainterPath flap;
+            flap.moveTo(1.5, 13.5);
+            flap.lineTo(4, 7.5);
+            flap.lineTo(15.5, 7.5);
+            flap.lineTo(13, 13.5);
+            flap.closeSubpath();
+            p.setBrush(front);
+            p.drawPath(flap);
+        }
+        return pm;
+    };
+    static const QIcon closedIcon(draw(false));
+    static const QIcon openIcon(draw(true));
+    return open ? openIcon : closedIcon;
+}
+
+QPixmap loadThemePicture(const QString& fileName) {
+    auto refuse = [&fileName](const QString& why) {
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(fileName, why).toStdString());
+    };
+    // A FileError is a std::runtime_error too.
+    const QByteArray bytes = readRegularFile(fileName, kMaxThemePictureBytes);
+    // Only a Windows bitmap, whatever the content looks like, and a whole one.
+    const std::optional<BitmapHeader> header = readBitmapHeader(bytes);
+    if (!header)
+        refuse(QStringLiteral("not a bitmap"));
+    if (header->size.width() > kMaxThemePictureSide || header->size.height() > kMaxThemePictureSide)
+        refuse(QStringLiteral("larger than %1 pixels a side").arg(kMaxThemePictureSide));
+    if (bytes.size() < header->fileBytes)
+        refuse(QStringLiteral("cut off"));
+    // Decoded here rather than by Qt's image reader, whose first use looks through every image
+    // plugin: that alone would add milliseconds to each start.
+    std::optional<Bitmap> bitmap =
+        decodeBitmap(bytes, qint64(kMaxThemePictureSide) * kMaxThemePictureSide);
+    if (!bitmap)
+        refuse(QStringLiteral("damaged"));
+    const int w = bitmap->size.width(), h = bitmap->size.height();
+    std::vector<quint32>& pixels = bitmap->pixels;
+    const quint32 leftOut = pixels[size_t(h - 1) * size_t(w)];
+    for (quint32& p : pixels)
+        if (p == leftOut)
+            p = 0;
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), w, h, w * 4,
+                       QImage::Format_ARGB32);
+    return QPixmap::fromImage(image);
 }
 
 } // namespace qarn

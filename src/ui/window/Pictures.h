@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QString>
 
 namespace qarn {
 
@@ -21,6 +22,13 @@ enum class Picture {
 };
 
 QPixmap builtinPicture(Picture which);
+
+// A theme's button picture: a Windows bitmap of at most kMaxThemePictureSide pixels a side,
+// with every pixel in the colour of its lower-left pixel left out. Anything else (no such file,
+// another format under a .bmp name, a damaged or oversized bitmap) throws std::runtime_error.
+QPixmap loadThemePicture(const QString& fileName);
 QIcon programIcon();
+// The folder list's 16 x 16 folders, closed or open; drawn once.
+QIcon folderIcon(bool open);
 
 } // namespace qarn

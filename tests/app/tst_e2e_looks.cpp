@@ -1,0 +1,297 @@
+// The real player's looks on X with its window manager and tray host: the colour key lets the
+// desktop through, the opacity and stay-on-top reach the window's properties, the tray icon docks,
+// plays and pauses on a click and restores on a double click, and minimizing takes the window off
+// the screen and out of the window manager's list until it is restored.
+#include "MediaFixtures.h"
+#include "PlayerProcess.h"
+#include "TestEnv.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace qarn::test;
+
+namespace {
+
+// Where the tests put the player: clear of the other tests' windows and of the tray.
+constexpr int kLeft = 900;
+constexpr int kTop = 640;
+
+class XDisplay {
+public:
+    XDisplay() : d(XOpenDisplay(nullptr)) {}
+    ~XDisplay() {
+        if (d)
+            XCloseDisplay(d);
+    }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    Display* const d;
+    Window root() const { return DefaultRootWindow(d); }
+    Atom atom(const char* name) const { return XInternAtom(d, name, False); }
+
+    // A property's 32-bit items; empty when the window has none.
+    QList<unsigned long> property(Window w, const char* name) const {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        QList<unsigned long> items;
+        if (XGetWindowProperty(d, w, atom(name), 0, 1024, False, AnyPropertyType, &type, &format,
+                               &n, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < n; ++i) // Xlib hands 32-bit items out as longs
+                items << (reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFu);
+        if (data)
+            XFree(data);
+        return items;
+    }
+    bool hasAtom(Window w, const char* property, const char* value) const {
+        return this->property(w, property).contains(atom(value));
+    }
+    bool inClientList(Window w) const { return property(root(), "_NET_CLIENT_LIST").contains(w); }
+    bool viewable(Window w) const {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    }
+    QPoint origin(Window w) const {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, w, root(), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+    QSize size(Window w) const {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, w, &a) ? QSize(a.width, a.height) : QSize();
+    }
+    Window parent(Window w) const {
+        Window r = 0, p = 0, *kids = nullptr;
+        unsigned n = 0;
+        XQueryTree(d, w, &r, &p, &kids, &n);
+        if (kids)
+            XFree(kids);
+        return p;
+    }
+    // The window among the root's children that holds w (its frame, when it has one).
+    Window topLevel(Window w) const {
+        while (w && parent(w) != root())
+            w = parent(w);
+        return w;
+    }
+    // The root's child under a point of the screen: what a click there would reach.
+    Window topLevelAt(QPoint p) const {
+        XWarpPointer(d, None, root(), 0, 0, 0, 0, p.x(), p.y());
+        XSync(d, False);
+        Window r, child = 0;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        XQueryPointer(d, root(), &r, &child, &rx, &ry, &wx, &wy, &mask);
+        return child;
+    }
+    QImage grab(QRect area) const {
+        XImage* image = XGetImage(d, root(), area.x(), area.y(), unsigned(area.width()),
+                                  unsigned(area.height()), AllPlanes, ZPixmap);
+        QImage out(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                out.setPixel(x, y, QRgb(0xFF000000 | XGetPixel(image, x, y)));
+        XDestroyImage(image);
+        return out;
+    }
+    QRgb pixel(QPoint p) const { return grab(QRect(p, QSize(1, 1))).pixel(0, 0); }
+    void setRootColour(QRgb rgb) const {
+        XSetWindowBackground(d, root(), rgb & 0xFFFFFF);
+        XClearWindow(d, root());
+        XSync(d, False);
+    }
+    bool trayHost() const { return XGetSelectionOwner(d, atom("_NET_SYSTEM_TRAY_S0")) != None; }
+};
+
+QStringList windowsOf(qint64 pid) {
+    QProcess x;
+    x.start("xdotool", {"search", "--pid", QString::number(pid)});
+    x.waitForFinished(5000);
+    return QString::fromLatin1(x.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+void xdotool(const QStringList& args) {
+    QProcess::execute("xdotool", args);
+}
+
+Window mainWindow(qint64 pid) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        const QStringList shown = visibleWindows(pid);
+        if (!shown.isEmpty())
+            return Window(shown.first().toULong());
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+// The player's tray icon once the tray host has taken it in.
+Window dockedTrayIcon(const XDisplay& x, qint64 pid, Window main) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        for (const QString& id : windowsOf(pid)) {
+            const Window w = Window(id.toULong());
+            if (w != main && x.viewable(w) && x.parent(w) != x.root() &&
+                x.topLevel(w) != x.topLevel(main) && x.size(w).width() <= 64)
+                return w;
+        }
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+// Whether the screen shows a theme picture at `at`: every pixel the picture does not leave out.
+bool shows(const XDisplay& x, QPoint at, const QString& bmpFile) {
+    const QImage picture = QImage(bmpFile).convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    const QImage screen = x.grab(QRect(at, picture.size()));
+    const QRgb leftOut = picture.pixel(0, picture.height() - 1);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int px = 0; px < picture.width(); ++px)
+            if (picture.pixel(px, y) != leftOut && screen.pixel(px, y) != picture.pixel(px, y))
+                return false;
+    return true;
+}
+
+void writeSettings(const PlayerSandbox& box, const QByteArray& text) {
+    writeBytes(box.programDir() + "/qarn-player.INI", text);
+}
+
+QByteArray placed(const QByteArray& more = {}) {
+    return "[Form]\nLeft=" + QByteArray::number(kLeft) + "\nTop=" + QByteArray::number(kTop) +
+           '\n' + more;
+}
+
+void closePlayer(QProcess& p) {
+    p.terminate();
+    QVERIFY(p.waitForFinished(15000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+} // namespace
+
+class TestE2eLooks : public QObject {
+    Q_OBJECT
+    XDisplay x;
+
+private slots:
+    void initTestCase() {
+        ensurePrivateRuntimeDir();
+        if (!haveDisplay() || !x.d)
+            QSKIP("needs the X server that the test command starts");
+        if (!x.trayHost())
+            QSKIP("needs the tray host that the test command starts");
+    }
+
+    void colourKeyLetsTheDesktopThrough() {
+        const QRgb desktop = qRgb(0x30, 0x70, 0xa0);
+        x.setRootColour(desktop);
+        PlayerSandbox box;
+        writeSettings(box, placed());
+        auto player = box.start({});
+        const Window w = mainWindow(player->processId());
+        QVERIFY(w);
+        const QPoint o = x.origin(w);
+        QCOMPARE(o, QPoint(kLeft, kTop)); // no frame
+        // The default theme: Play at (1, 0), the exit button ending at 146, the label from 147
+        // down from 26; the panel between them is in the key colour.
+        const QPoint panel = o + QPoint(150, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(x.pixel(panel), desktop, 10000);
+        QCOMPARE(x.pixel(o), desktop);
+        QTRY_VERIFY(shows(x, o + QPoint(1, 0), box.programDir() + "/thems/default/play.bmp"));
+        // The play picture's own left-out corner shows the desktop too.
+        QCOMPARE(x.pixel(o + QPoint(1, 0)), desktop);
+        QVERIFY(x.pixel(o + QPoint(12, 11)) != desktop);
+        // A click on the see-through panel reaches what lies below; on the button, the player.
+        QVERIFY(x.topLevelAt(panel) != x.topLevel(w));
+        QCOMPARE(x.topLevelAt(o + QPoint(12, 11)), x.topLevel(w));
+        closePlayer(*player);
+        x.setRootColour(qRgb(0, 0, 0));
+    }
+
+    void opacityAndStayOnTopReachTheWindowProperties() {
+        PlayerSandbox box;
+        writeSettings(box, placed("Transparent=128\n[Color]\nTheme=" + box.programDir().toUtf8() +
+                                  "/thems/classic/\n"));
+        auto player = box.start({});
+        const Window w = mainWindow(player->processId());
+        QVERIFY(w);
+        const unsigned long expected = qRound64(128 / 255.0 * 0xFFFFFFFFu);
+        QTRY_COMPARE(x.property(w, "_NET_WM_WINDOW_OPACITY"), QList<unsigned long>{expected});
+        QTRY_VERIFY(x.hasAtom(w, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
+        // The classic theme keeps the standard frame; its size is the content's.
+        QVERIFY(x.property(w, "_NET_FRAME_EXTENTS").value(2) > 0);
+        QVERIFY(!x.hasAtom(w, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+        QVERIFY(!x.hasAtom(w, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_VERT"));
+        // F5: opaque again.
+        xdotool({"windowactivate", "--sync", QString::number(w), "key", "F5"});
+        QTRY_VERIFY(x.property(w, "_NET_WM_WINDOW_OPACITY").value(0, 0xFFFFFFFFu) == 0xFFFFFFFFu);
+        closePlayer(*player);
+    }
+
+    void trayIconPlaysRestoresAndMinimizeLeavesTheTaskbar() {
+        QTemporaryDir media;
+        const QString wav = writeWav(media.filePath("tone.wav"), 60000);
+        PlayerSandbox box;
+        writeSettings(box, placed());
+        auto player = box.start({wav});
+        const Window w = mainWindow(player->processId());
+        QVERIFY(w);
+        const QString thems = box.programDir() + "/thems/default/";
+        const QPoint play = x.origin(w) + QPoint(1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), 10000);
+
+        const Window icon = dockedTrayIcon(x, player->processId(), w);
+        QVERIFY2(icon, "the tray icon never docked");
+        const QPoint iconMiddle =
+            x.origin(icon) + QPoint(x.size(icon).width() / 2, x.size(icon).height() / 2);
+        auto clickIcon = [&](int clicks) {
+            xdotool({"mousemove", QString::number(iconMiddle.x()), QString::number(iconMiddle.y()),
+                     "sleep", "0.2", "click", "--repeat", QString::number(clicks), "--delay", "80",
+                     "1"});
+        };
+        // A click pauses, and the window stays as it is.
+        clickIcon(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), 5000);
+        QVERIFY(x.viewable(w));
+
+        // Minimize: off the screen and out of the window manager's list.
+        xdotool({"windowactivate", "--sync", QString::number(w), "key", "ctrl+m"});
+        QTRY_VERIFY(!x.viewable(w));
+        QTRY_VERIFY(!x.inClientList(w));
+        // A double click brings it back, still paused.
+        clickIcon(2);
+        QTRY_VERIFY(x.viewable(w));
+        QTRY_VERIFY(x.inClientList(w));
+        QTest::qWait(800); // longer than a double click: no click may follow
+        QVERIFY(shows(x, play, thems + "play.bmp"));
+        QCOMPARE(x.origin(w), QPoint(kLeft, kTop));
+
+        // The window manager's minimize takes the same way, and so does the way back.
+        xdotool({"windowminimize", QString::number(w)});
+        QTRY_VERIFY(!x.inClientList(w));
+        clickIcon(2);
+        QTRY_VERIFY(x.inClientList(w));
+        QTRY_VERIFY(x.viewable(w));
+
+        // And a click plays again.
+        clickIcon(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), 5000);
+        closePlayer(*player);
+    }
+};
+
+QTEST_MAIN(TestE2eLooks)
+#include "tst_e2e_looks.moc"
