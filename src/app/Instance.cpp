@@ -3,6 +3,9 @@
 
 #include "core/command/ForwardRecord.h"
 #include "core/paths/PathBytes.h"
+#include "core/paths/ProgramDir.h"
+#include "core/paths/SettingsDir.h"
+#include "platform/SettingsFolder.h"
 #include "platform/TerminationSignals.h"
 #include "ui/ErrorBox.h"
 #include "ui/Windows.h"
@@ -42,6 +45,8 @@ int runPlayer(int argc, char** argv, const char* socketPath) {
     QApplication::setQuitOnLastWindowClosed(false);
     // libmpv needs C number formatting; the calculator asks QLocale for the separator.
     std::setlocale(LC_NUMERIC, "C");
+    // Decided once: a save that fails later says so instead of trying somewhere else.
+    setSettingsDir(chooseSettingsDir(programDir()));
     // A session that ends, or Ctrl+C in a terminal, closes the main window the normal way, so
     // the settings are written and the system volume is put back.
     onTerminationSignals(&app, [] {

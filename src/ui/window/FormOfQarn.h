@@ -258,6 +258,7 @@ private:
 
     void readSettings();
     void writeSettings();
+    static QString settingsFileName();
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();

@@ -1,13 +1,16 @@
 // Reading the settings at start, writing them at close, and the two options kept only there.
 #include "ui/window/FormOfQarn.h"
 
+#include "core/paths/PathParts.h"
 #include "core/paths/ProgramDir.h"
+#include "core/paths/SettingsDir.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/WindowPosition.h"
 #include "media/MediaDevice.h"
 #include "platform/PlayerFiles.h"
+#include "platform/SettingsFolder.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -27,8 +30,7 @@ void TFormOfQarn::ThemeCreator(const QString& theme) {
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
-    const qarn::ProfileFile ini =
-        qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
+    const qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
     const auto s = qarn::PlayerSettings::read(ini, qarn::programDir());
     ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir(), qarn::IsReadableFile);
     QList<QRect> screens;
@@ -51,7 +53,8 @@ void TFormOfQarn::readSettings() {
 
 // Stops at the first failure: what was saved before stays, the rest is not written.
 void TFormOfQarn::writeSettings() {
-    qarn::ProfileFile ini = qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
+    qarn::prepareSettingsDir(qarn::settingsDir());
+    qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
     qarn::PlayerSettings s;
     s.top = pos().y();
     s.left = pos().x();
@@ -62,7 +65,7 @@ void TFormOfQarn::writeSettings() {
     s.writeWindowAndOptions(ini);
     qarn::saveProfile(ini);
     if (Saveplaylistonexit1->isChecked())
-        qarn::writeQpl(qarn::programFile("Last.qpl"), PathList());
+        qarn::writeQpl(qarn::settingsFile("Last.qpl"), PathList());
     s.lastFile = MediaPlayer1->FileName();
     // A name with a line break cannot be stored; losing it beats losing the settings after it.
     if (s.lastFile.contains(QChar('\n')) || s.lastFile.contains(QChar('\r')) ||
@@ -73,6 +76,11 @@ void TFormOfQarn::writeSettings() {
     s.engLang = GetLanguage();
     s.writeRemaining(ini);
     qarn::saveProfile(ini);
+}
+
+// The program's own name with ".INI", in the settings folder.
+QString TFormOfQarn::settingsFileName() {
+    return qarn::settingsFilePath(qarn::settingsFile(qarn::fileNameOf(qarn::programFilePath())));
 }
 
 // These two only flip their tick; the tick reaches the settings file at close.
