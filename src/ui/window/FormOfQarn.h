@@ -188,6 +188,7 @@ public:
     void Stop1Click();
     void CdEjectClick();
     void EjectClick();
+    void openChosenFiles(const QStringList& chosen, bool expandFolders);
     void TracksClick(qarn::UpDownArrows::Button button);
     void ExityClick();
     void Exit1Click();
@@ -245,6 +246,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
