@@ -10,9 +10,11 @@
 #include "ui/ErrorBox.h"
 #include "ui/Windows.h"
 #include "ui/accessories/AccessoryWindows.h"
+#include "ui/mpris/Mpris.h"
 #include "ui/window/FormOfQarn.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <clocale>
 
@@ -30,6 +32,8 @@ public:
         return result;
     }
 };
+
+constexpr int kMprisDelayMs = 300;
 
 } // namespace
 
@@ -60,6 +64,8 @@ int runPlayer(int argc, char** argv, const char* socketPath) {
         FormOfQarn = new TFormOfQarn(startup);
         AboutQarn = new TAboutQarn;
         FormOfQarn->show();
+        // The media keys come a moment after the window: the bus costs the start nothing.
+        QTimer::singleShot(kMprisDelayMs, FormOfQarn, [] { Mpris::start(FormOfQarn); });
         QApplication::exec();
     });
     delete AboutQarn;
