@@ -36,7 +36,8 @@ QVariantMap trackMetadata(const PlayerSnapshot& s) {
         return m;
     const qsizetype slash = s.fileName.lastIndexOf('/');
     m.insert(QStringLiteral("xesam:title"), s.fileName.mid(slash + 1));
-    m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(s.fileName).toString(QUrl::FullyEncoded));
+    m.insert(QStringLiteral("xesam:url"),
+             QUrl::fromLocalFile(s.fileName).toString(QUrl::FullyEncoded));
     if (s.lengthMs >= 0)
         m.insert(QStringLiteral("mpris:length"), qlonglong(s.lengthMs) * 1000);
     return m;
