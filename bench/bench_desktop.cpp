@@ -41,9 +41,12 @@ void mprisRoundTrip() {
     env.remove("QT_QPA_PLATFORM");
     const QString wav = qarn::test::writeWav(media.filePath("a.wav"), 60000);
 
+    // A copy of the program folder: the player writes its settings beside itself at close.
+    QTemporaryDir program;
+    QProcess::execute("cp", {"-r", QStringLiteral(QARN_PROGRAM_DIR "/."), program.path()});
     QProcess player;
     player.setProcessEnvironment(env);
-    player.start(QStringLiteral(QARN_PROGRAM_DIR "/qarn-player"), {wav});
+    player.start(program.filePath("qarn-player"), {wav});
     QProcess follow;
     follow.setProcessEnvironment(env);
     follow.start("playerctl", {"-p", "qarn_player", "--follow", "status"});
