@@ -16,6 +16,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xauth openbox trayer x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils ffmpeg
+  desktop-file-utils appstream dbus playerctl
 )
 pkgs=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

@@ -3,13 +3,18 @@
 
 #include "core/command/ForwardRecord.h"
 #include "core/paths/PathBytes.h"
+#include "core/paths/ProgramDir.h"
+#include "core/paths/SettingsDir.h"
+#include "platform/SettingsFolder.h"
 #include "platform/TerminationSignals.h"
 #include "ui/ErrorBox.h"
 #include "ui/Windows.h"
 #include "ui/accessories/AccessoryWindows.h"
+#include "ui/mpris/Mpris.h"
 #include "ui/window/FormOfQarn.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <clocale>
 
@@ -28,6 +33,8 @@ public:
     }
 };
 
+constexpr int kMprisDelayMs = 300;
+
 } // namespace
 
 int runPlayer(int argc, char** argv, const char* socketPath) {
@@ -42,6 +49,8 @@ int runPlayer(int argc, char** argv, const char* socketPath) {
     QApplication::setQuitOnLastWindowClosed(false);
     // libmpv needs C number formatting; the calculator asks QLocale for the separator.
     std::setlocale(LC_NUMERIC, "C");
+    // Decided once: a save that fails later says so instead of trying somewhere else.
+    setSettingsDir(chooseSettingsDir(programDir()));
     // A session that ends, or Ctrl+C in a terminal, closes the main window the normal way, so
     // the settings are written and the system volume is put back.
     onTerminationSignals(&app, [] {
@@ -55,6 +64,8 @@ int runPlayer(int argc, char** argv, const char* socketPath) {
         FormOfQarn = new TFormOfQarn(startup);
         AboutQarn = new TAboutQarn;
         FormOfQarn->show();
+        // The media keys come a moment after the window: the bus costs the start nothing.
+        QTimer::singleShot(kMprisDelayMs, FormOfQarn, [] { Mpris::start(FormOfQarn); });
         QApplication::exec();
     });
     delete AboutQarn;

@@ -18,6 +18,37 @@ namespace {
 // that hangs must not keep it forever.
 constexpr int kForwardWaitMs = 60000;
 
+constexpr const char* kUsage =
+    "Usage: qarn-player [FILE | PLAYLIST.qpl | -play | -next | -last]\n"
+    "\n"
+    "Plays audio and video files, MIDI files and audio CDs. One copy runs per user: a later\n"
+    "start hands its argument to the running copy and ends.\n"
+    "\n"
+    "  FILE           add a media file to the playlist and play it\n"
+    "  PLAYLIST.qpl   add the playlist's entries and play\n"
+    "  -play          play, or pause and resume, the current entry\n"
+    "  -next, -last   the next or previous entry (in the running copy)\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "QARN_CD_DEVICE names the CD drive or a .cue image to use instead of the default drive.\n";
+
+// --help and --version answer before the lock: they neither start nor forward.
+bool answeredAlone(int argc, char** argv) {
+    if (argc != 2)
+        return false;
+    const std::string a = argv[1];
+    if (a == "--help") {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    if (a == "--version") {
+        std::fputs("qarn-player " QARN_VERSION "\n", stdout);
+        return true;
+    }
+    return false;
+}
+
 void warn(const std::string& text) {
     std::fprintf(stderr, "qarn-player: %s\n", text.c_str());
 }
@@ -27,6 +58,8 @@ void warn(const std::string& text) {
 int main(int argc, char** argv) {
     // Before anything opens a file or a connection that could land on 0, 1 or 2.
     qarn::ensureStandardStreams();
+    if (answeredAlone(argc, argv))
+        return std::fflush(stdout) == 0 ? 0 : 1;
 
     std::string runtimeProblem;
     const std::string runtimeDir = qarn::userRuntimeDir(&runtimeProblem);

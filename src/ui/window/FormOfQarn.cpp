@@ -109,6 +109,7 @@ TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Starting.........."));
     setWindowIcon(qarn::programIcon());
+    setAcceptDrops(true);
     QFont f(QStringLiteral("Sans Serif"));
     f.setPixelSize(11);
     setFont(f);

@@ -188,6 +188,7 @@ public:
     void Stop1Click();
     void CdEjectClick();
     void EjectClick();
+    void openChosenFiles(const QStringList& chosen, bool expandFolders);
     void TracksClick(qarn::UpDownArrows::Button button);
     void ExityClick();
     void Exit1Click();
@@ -275,6 +276,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -289,6 +292,7 @@ private:
 
     void readSettings();
     void writeSettings();
+    static QString settingsFileName();
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();

@@ -1,14 +1,23 @@
-// The playlist commands of the main window: open, save, delete, clear, double click.
+// The playlist commands of the main window: open (also by dropping files), save, delete, clear,
+// double click.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
+#include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "platform/FolderWalk.h"
 #include "platform/PlayerFiles.h"
 #include "ui/ErrorBox.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListView>
+#include <QMimeData>
+#include <QUrl>
+
+#include <utility>
 
 void TFormOfQarn::Del1Click() {
     int caret = CurrentIndex();
@@ -45,23 +54,38 @@ void TFormOfQarn::PlayListDblClick() {
 }
 
 void TFormOfQarn::EjectClick() {
-    const QStringList chosen = chooseFilesToOpen();
+    openChosenFiles(chooseFilesToOpen(), false);
+}
+
+// The open command's steps for files chosen in the dialog or dropped on the window; a dropped
+// folder adds the media files under it in name order.
+void TFormOfQarn::openChosenFiles(const QStringList& chosen, bool expandFolders) {
     if (chosen.isEmpty())
         return;
     // The first entry this command adds is the one that starts; for media files that is the
     // last one chosen, and a chosen playlist starts at its own first entry.
     const int first = Playlist->count();
+    // Media files go in as one block (thousands dropped at once), in the order the steps give.
+    QStringList pending;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            Playlist->appendBlock(std::exchange(pending, {}));
+    };
     try {
         for (qsizetype k = chosen.size() - 1; k >= 0; --k) {
             const QString& f = chosen[k];
             const QString ext = qarn::extensionOf(f);
-            if (ext == qarn::kQplExtension)
-                Playlist->appendBlock(qarn::readQpl(f));
-            else if (ext == qarn::kWplExtension)
-                Playlist->appendBlock(qarn::readWpl(f));
-            else
-                Playlist->AppendPath(f);
+            if (expandFolders && qarn::fileStatus(f).isFolder) {
+                pending += qarn::mediaFilesUnder(f);
+            } else if (ext == qarn::kQplExtension || ext == qarn::kWplExtension) {
+                flush();
+                Playlist->appendBlock(ext == qarn::kQplExtension ? qarn::readQpl(f)
+                                                                 : qarn::readWpl(f));
+            } else {
+                pending << f;
+            }
         }
+        flush();
         const QString entry = Playlist->entry(first);
         if (qarn::IsReadableFile(entry)) {
             MediaPlayer1->setDeviceType(dtAutoSelect);
@@ -72,6 +96,43 @@ void TFormOfQarn::EjectClick() {
     } catch (...) {
         qarn::showMessage(qarn::msg::kCannotPlay.pick(GetLanguage()));
     }
+}
+
+namespace {
+
+// The local files and folders a drag carries, in its order; other addresses and names of
+// nothing are left out, as the open dialog accepts only files that exist.
+QStringList droppedPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // The address's own bytes: a name that is not UTF-8 still names its file.
+        const QString path = qarn::pathFromBytes(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        if (qarn::fileStatus(path).exists)
+            paths << path;
+    }
+    return paths;
+}
+
+} // namespace
+
+void TFormOfQarn::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData() && e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void TFormOfQarn::dropEvent(QDropEvent* e) {
+    const QStringList paths = droppedPaths(e->mimeData());
+    if (paths.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    openChosenFiles(paths, true);
 }
 
 void TFormOfQarn::Saveplaylist1Click() {

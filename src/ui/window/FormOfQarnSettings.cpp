@@ -1,13 +1,16 @@
 // Reading the settings at start, writing them at close, and the save-playlist-on-exit option.
 #include "ui/window/FormOfQarn.h"
 
+#include "core/paths/PathParts.h"
 #include "core/paths/ProgramDir.h"
+#include "core/paths/SettingsDir.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/WindowPosition.h"
 #include "media/MediaDevice.h"
 #include "platform/PlayerFiles.h"
+#include "platform/SettingsFolder.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -16,8 +19,7 @@
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
-    const qarn::ProfileFile ini =
-        qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
+    const qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
     const auto s = qarn::PlayerSettings::read(ini, qarn::programDir());
     ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir(), qarn::IsReadableFile);
     QList<QRect> screens;
@@ -40,7 +42,8 @@ void TFormOfQarn::readSettings() {
 
 // Stops at the first failure: what was saved before stays, the rest is not written.
 void TFormOfQarn::writeSettings() {
-    qarn::ProfileFile ini = qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
+    qarn::prepareSettingsDir(qarn::settingsDir());
+    qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
     qarn::PlayerSettings s;
     s.top = pos().y();
     s.left = pos().x();
@@ -51,7 +54,7 @@ void TFormOfQarn::writeSettings() {
     s.writeWindowAndOptions(ini);
     qarn::saveProfile(ini);
     if (Saveplaylistonexit1->isChecked())
-        qarn::writeQpl(qarn::programFile("Last.qpl"), PathList());
+        qarn::writeQpl(qarn::settingsFile("Last.qpl"), PathList());
     s.lastFile = MediaPlayer1->FileName();
     // A name with a line break cannot be stored; losing it beats losing the settings after it.
     if (s.lastFile.contains(QChar('\n')) || s.lastFile.contains(QChar('\r')) ||
@@ -62,6 +65,11 @@ void TFormOfQarn::writeSettings() {
     s.engLang = GetLanguage();
     s.writeRemaining(ini);
     qarn::saveProfile(ini);
+}
+
+// The program's own name with ".INI", in the settings folder.
+QString TFormOfQarn::settingsFileName() {
+    return qarn::settingsFilePath(qarn::settingsFile(qarn::fileNameOf(qarn::programFilePath())));
 }
 
 // This one only flips its tick; the tick reaches the settings file at close.

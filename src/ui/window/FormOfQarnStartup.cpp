@@ -5,6 +5,7 @@
 #include "core/language/Bilingual.h"
 #include "core/paths/PathParts.h"
 #include "core/paths/ProgramDir.h"
+#include "core/paths/SettingsDir.h"
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
@@ -49,8 +50,8 @@ void TFormOfQarn::FormCreate() {
     if (!m_startup.socketPath.isEmpty())
         listenForCommands(m_startup.socketPath);
     // Saves killed halfway in an earlier run left their temporary files beside these two.
-    qarn::removeStaleTemporaries(qarn::settingsFilePath(qarn::programFilePath()));
-    qarn::removeStaleTemporaries(qarn::programFile("Last.qpl"));
+    qarn::removeStaleTemporaries(settingsFileName());
+    qarn::removeStaleTemporaries(qarn::settingsFile("Last.qpl"));
     Label1->setText(QStringLiteral("no file\n"));
     Label1->adjustSize();
     try {
@@ -123,15 +124,14 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
         }
         QString reopen;
         if (!Saveplaylistonexit1->isChecked()) {
-            const qarn::ProfileFile ini =
-                qarn::loadProfile(qarn::settingsFilePath(qarn::programFilePath()));
+            const qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
             const QString last =
                 ini.readString(u"Init", u"LastFile", qarn::defaultLastFile(qarn::programDir()));
             Playlist->AppendPath(last);
             if (qarn::IsReadableFile(last))
                 reopen = last;
         } else {
-            Playlist->replaceAll(qarn::readQpl(qarn::programFile("Last.qpl")));
+            Playlist->replaceAll(qarn::readQpl(qarn::settingsFile("Last.qpl")));
             reopen = Playlist->entry(0);
             MediaPlayer1->setDeviceType(dtAutoSelect);
             MediaPlayer1->setFileName(reopen);

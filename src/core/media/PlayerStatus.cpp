@@ -1,0 +1,80 @@
+// The player's state as the session bus's media-player interface describes it.
+#include "core/media/PlayerStatus.h"
+
+#include <QUrl>
+
+namespace qarn {
+
+QString playbackStatus(const PlayerSnapshot& s) {
+    if (s.playing)
+        return QStringLiteral("Playing");
+    return s.mode == MediaMode::Paused ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+}
+
+QString loopStatus(bool repeat) {
+    return repeat ? QStringLiteral("Playlist") : QStringLiteral("None");
+}
+
+std::optional<bool> repeatFromLoopStatus(const QString& status) {
+    if (status == u"None")
+        return false;
+    if (status == u"Playlist" || status == u"Track")
+        return true;
+    return std::nullopt;
+}
+
+QString trackIdPath(const PlayerSnapshot& s) {
+    if (s.fileName.isEmpty() || s.index < 0)
+        return QString::fromLatin1(kNoTrackPath);
+    return QStringLiteral("/org/example/qarn/track/%1").arg(s.index);
+}
+
+QVariantMap trackMetadata(const PlayerSnapshot& s) {
+    QVariantMap m;
+    m.insert(QStringLiteral("mpris:trackid"), trackIdPath(s));
+    if (s.fileName.isEmpty())
+        return m;
+    const qsizetype slash = s.fileName.lastIndexOf('/');
+    m.insert(QStringLiteral("xesam:title"), s.fileName.mid(slash + 1));
+    m.insert(QStringLiteral("xesam:url"),
+             QUrl::fromLocalFile(s.fileName).toString(QUrl::FullyEncoded));
+    if (s.lengthMs >= 0)
+        m.insert(QStringLiteral("mpris:length"), qlonglong(s.lengthMs) * 1000);
+    return m;
+}
+
+QVariantMap playerProperties(const PlayerSnapshot& s) {
+    const bool haveFile = !s.fileName.isEmpty();
+    return {
+        {QStringLiteral("PlaybackStatus"), playbackStatus(s)},
+        {QStringLiteral("LoopStatus"), loopStatus(s.repeat)},
+        {QStringLiteral("Shuffle"), s.shuffle},
+        {QStringLiteral("Metadata"), trackMetadata(s)},
+        {QStringLiteral("CanGoNext"), s.count > 0},
+        {QStringLiteral("CanGoPrevious"), s.count > 0},
+        {QStringLiteral("CanPlay"), haveFile},
+        {QStringLiteral("CanPause"), haveFile},
+        {QStringLiteral("CanSeek"), haveFile && s.lengthMs > 0},
+    };
+}
+
+QVariantMap changedPlayerProperties(const PlayerSnapshot& before, const PlayerSnapshot& after) {
+    const QVariantMap a = playerProperties(before);
+    const QVariantMap b = playerProperties(after);
+    QVariantMap changed;
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        if (a.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    return changed;
+}
+
+const QStringList& supportedMimeTypes() {
+    static const QStringList types{"audio/mpeg",      "audio/x-wav",
+                                   "audio/wav",       "audio/x-ms-wma",
+                                   "audio/midi",      "audio/x-midi",
+                                   "video/x-msvideo", "video/mpeg",
+                                   "video/x-ms-wmv",  "application/x-qarn-playlist"};
+    return types;
+}
+
+} // namespace qarn

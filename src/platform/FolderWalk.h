@@ -1,0 +1,14 @@
+// The media files inside a folder and its sub-folders.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qarn {
+
+// Every file under folder whose name the open dialog lists as media, in name order, a
+// sub-folder's files at the sub-folder's place. Links are followed, but a folder is entered
+// once, so a link loop ends; what cannot be read is passed over. At most maxFiles are returned.
+QStringList mediaFilesUnder(const QString& folder, qsizetype maxFiles = 100000);
+
+} // namespace qarn
