@@ -142,7 +142,8 @@ private slots:
         w->SetLanguage(false);
         w->Timer1Timer();
         QCOMPARE(w->Label1->text(), QString::fromUtf8("осталось\n0 мин"));
-        QVERIFY(w->TrackBar1->value() > 0 || w->MediaPlayer1->Position() == 0);
+        // The bar follows the position on the ticks of a playing file.
+        QTRY_VERIFY_WITH_TIMEOUT((w->Timer1Timer(), w->TrackBar1->value() > 0), 5000);
     }
 
     void idleBarsHideOnTheEleventhTick() {
