@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString separators[] = {QStringLiteral("."), QStringLiteral(","),
                                          QString(QChar(0x066B)), QString()};
     const QString& separator = separators[data[0] % 4];
-    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
-                                            qsizetype(size - 1));
+    const QString input =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     qarn::CalcState state;
     for (const QString& formula : input.split(QChar('\n'))) {

@@ -3,7 +3,6 @@
 #include "FuzzCheck.h"
 #include "core/media/CdToc.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         toc.starts.push_back(start);
     }
     // What the reader accepts from libcdio.
-    if (!std::is_sorted(toc.starts.begin(), toc.starts.end()) ||
-        std::int64_t(toc.starts.back()) - toc.starts.front() <= 0)
+    if (!toc.isConsistent())
         return 0;
 
     std::int32_t frame = 0;

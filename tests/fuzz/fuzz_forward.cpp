@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(qarn::wire::decodeForwardRecord(qarn::wire::encodeForwardRecord(*text)) == text);
     }
 
-    const std::optional<QString> decoded = qarn::decodeForwardRecord(qarn::fuzz::bytesOf(data, size));
+    const std::optional<QString> decoded =
+        qarn::decodeForwardRecord(qarn::fuzz::bytesOf(data, size));
     FUZZ_CHECK(decoded.has_value() == text.has_value());
     if (decoded) {
         const QString command = qarn::commandTextOf(*decoded);

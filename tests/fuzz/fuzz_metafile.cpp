@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    const qarn::PictureKind kind = data[0] % 2 ? qarn::PictureKind::Metafile
-                                               : qarn::PictureKind::EnhancedMetafile;
+    const qarn::PictureKind kind =
+        data[0] % 2 ? qarn::PictureKind::Metafile : qarn::PictureKind::EnhancedMetafile;
     qarn::fuzz::readAndDraw(kind, qarn::fuzz::bytesOf(data + 1, size - 1));
     return 0;
 }

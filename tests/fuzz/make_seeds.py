@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed files into corpus/<target>/ (kept in git; run again after a
-change here). Regression cases found by fuzzing sit beside them as crash-<what> files."""
+change here). Regression cases found by fuzzing sit beside them as crash-<what>, oom-<what> or timeout-<what> files."""
 import os
 import struct
 
