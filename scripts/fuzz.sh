@@ -16,7 +16,7 @@ cmake --build "$build" -j"$(nproc)"
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets <"$build/fuzz-targets.txt"
-# A theme scheme file target goes in tests/fuzz/CMakeLists.txt and is picked up from the list.
+# Every target tests/fuzz/CMakeLists.txt adds is in the list (the theme scheme file's joins there).
 
 # The picture targets start a GUI application: fontconfig and the platform plugin keep
 # allocations until exit, so leaks are not looked for there. The core targets look for leaks.
