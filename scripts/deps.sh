@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player needs to build and run; with --test, also what the
-# tests need (X server, window manager, tray host, sound server, ffmpeg for fixtures).
+# tests need (X server, window manager, tray host, sound server, ffmpeg for fixtures); with
+# --fuzz, the compiler and libFuzzer for scripts/fuzz.sh.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -18,8 +19,10 @@ test_pkgs=(
   pulseaudio pulseaudio-utils ffmpeg
   desktop-file-utils appstream dbus playerctl
 )
+fuzz_pkgs=(clang-14 libfuzzer-14-dev)
 pkgs=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")
+[ "${1:-}" = "--fuzz" ] && pkgs+=("${fuzz_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace qarn::playback;
 
 namespace {
@@ -82,6 +84,8 @@ private slots:
         QVERIFY(qAbs(song.secondsAt(tick) - seconds) < 1e-9);
         QCOMPARE(song.tickAt(-1), qint64(0));
         QCOMPARE(song.tickAt(99), song.totalTicks);
+        QCOMPARE(song.tickAt(1e300), song.totalTicks);
+        QCOMPARE(song.tickAt(std::nan("")), qint64(0));
     }
 
     void rmidWrapperIsUnwrapped() {

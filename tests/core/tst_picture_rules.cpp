@@ -66,6 +66,46 @@ private slots:
         QFETCH(QSize, drawn);
         QCOMPARE(qarn::scaledPictureSize(picture, area), drawn);
     }
+
+    // Headers that promise more than the file holds, up to sizes whose product passes 64 bits.
+    void headersAgainstTheFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("bitmap");
+        QTest::addColumn<bool>("metafile");
+        auto le = [](QByteArray b, qsizetype at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = char(v >> (8 * i));
+            return b;
+        };
+        // A 2 x 2 24-bit bitmap: 54 bytes of headers, two rows of 8 bytes.
+        QByteArray bmp = le(le(le(QByteArray("BM") + QByteArray(68, '\0'), 10, 54), 14, 40), 18, 2);
+        bmp = le(bmp, 22, 2);
+        bmp[28] = 24;
+        QTest::newRow("bitmap complete") << bmp << true << false;
+        QTest::newRow("bitmap short") << bmp.left(60) << false << false;
+        QTest::newRow("bitmap offset past the end") << le(bmp, 10, 0xFFFFFFF0) << false << false;
+        QByteArray huge = le(le(bmp, 18, 0x7FFFFFFF), 22, 0x80000000);
+        huge[28] = char(0xFF);
+        huge[29] = char(0xFF);
+        QTest::newRow("bitmap beyond 64 bits") << huge << false << false;
+
+        // A metafile header with its largest record in 16-bit words at byte 12.
+        const QByteArray wmf =
+            le(QByteArray::fromHex("010009000003") + QByteArray(18, '\0'), 12, 4);
+        QTest::newRow("metafile record fits") << wmf << true << true;
+        QTest::newRow("metafile record too long") << le(wmf, 12, 0x69000000) << true << false;
+        const QByteArray placeable = QByteArray::fromHex("d7cdc69a") + QByteArray(18, '\0');
+        QTest::newRow("placeable record fits") << placeable + wmf << true << true;
+        QTest::newRow("placeable record too long") << placeable + le(wmf, 12, 13) << true << false;
+        QTest::newRow("metafile header cut") << wmf.left(17) << true << false;
+    }
+    void headersAgainstTheFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, bitmap);
+        QFETCH(bool, metafile);
+        QCOMPARE(qarn::bitmapDataComplete(bytes), bitmap);
+        QCOMPARE(qarn::metafileRecordsFit(bytes), metafile);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPictureRules)

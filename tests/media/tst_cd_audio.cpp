@@ -73,6 +73,26 @@ private slots:
         QCOMPARE(sampleToc().frameOf(position), frame);
     }
 
+    void judgesTheTableOfContents_data() {
+        QTest::addColumn<QList<int>>("starts");
+        QTest::addColumn<bool>("consistent");
+        QTest::newRow("sample") << QList<int>{150, 5150, 9150, 9650} << true;
+        QTest::newRow("empty track") << QList<int>{150, 150, 9650} << true;
+        QTest::newRow("no lead-out") << QList<int>{150} << false;
+        QTest::newRow("out of order") << QList<int>{150, 100, 9650} << false;
+        QTest::newRow("empty disc") << QList<int>{150, 150} << false;
+        QTest::newRow("span beyond int") << QList<int>{-2000000000, 2000000000} << false;
+        QTest::newRow("longest") << QList<int>{0, CdToc::kMaxFrames} << true;
+        QTest::newRow("too long") << QList<int>{0, CdToc::kMaxFrames + 1} << false;
+    }
+    void judgesTheTableOfContents() {
+        QFETCH(QList<int>, starts);
+        QFETCH(bool, consistent);
+        CdToc toc;
+        toc.starts.assign(starts.begin(), starts.end());
+        QCOMPARE(toc.isConsistent(), consistent);
+    }
+
     void readsTheTocOfAnImage() {
         QTemporaryDir dir;
         const qarn::test::CdImage image = qarn::test::writeCdImage(dir.path(), {150, 120, 90});

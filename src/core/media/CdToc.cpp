@@ -5,6 +5,13 @@
 
 namespace qarn::playback {
 
+bool CdToc::isConsistent() const {
+    if (starts.size() < 2 || !std::is_sorted(starts.begin(), starts.end()))
+        return false;
+    const qint64 span = qint64(starts.back()) - starts.front();
+    return span > 0 && span <= kMaxFrames;
+}
+
 quint32 CdToc::packedAt(int frame) const {
     frame = std::clamp(frame, 0, totalFrames());
     const int sector = starts.front() + frame;
@@ -31,7 +38,7 @@ int CdToc::frameOf(quint32 packed) const {
 }
 
 quint32 CdToc::trackStart(int n) const {
-    const int index = std::clamp(n - 1, 0, trackCount() - 1);
+    const qint64 index = std::clamp<qint64>(qint64(n) - 1, 0, trackCount() - 1);
     return quint32(firstTrack + index) & 0xFF;
 }
 

@@ -14,10 +14,16 @@ class CdError : public std::runtime_error {
 
 struct CdToc {
     static constexpr int kFramesPerSecond = 75;
+    // Far beyond any disc or image (100 hours); keeps the frame arithmetic inside int.
+    static constexpr int kMaxFrames = 100 * 3600 * kFramesPerSecond;
 
     QString device;          // what libmpv gets as cdrom-device: the drive or the .cue image
     int firstTrack = 1;      // number of the first track on the disc
     std::vector<int> starts; // start sector of each track, then the lead-out
+
+    // At least one track and the lead-out, in order, the disc neither empty nor over
+    // kMaxFrames. The other members assume it.
+    bool isConsistent() const;
 
     int trackCount() const { return int(starts.size()) - 1; }
     int totalFrames() const { return starts.back() - starts.front(); }

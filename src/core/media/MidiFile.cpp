@@ -188,7 +188,12 @@ qint64 MidiSong::tickAt(double seconds) const {
                                [](double s, const Tempo& x) { return s < x.startSeconds; });
     const Tempo& t = *std::prev(it);
     const double ticks = t.tick + (seconds - t.startSeconds) * 1e6 * division / t.usPerQuarter;
-    return std::clamp<qint64>(qint64(std::floor(ticks)), 0, totalTicks);
+    // Clamped as a double: a time far past the end (or not a number) has no tick to convert to.
+    if (!(ticks > 0))
+        return 0;
+    if (ticks >= double(totalTicks))
+        return totalTicks;
+    return qint64(std::floor(ticks));
 }
 
 } // namespace qarn::playback

@@ -84,7 +84,25 @@ bool bitmapDataComplete(const QByteArray& bytes) {
     if (compression != 0 && compression != 3)
         return true;
     const qint64 rowBytes = (qAbs(width) * bits + 31) / 32 * 4;
-    return offset + rowBytes * qAbs(height) <= bytes.size();
+    // Divided, not multiplied: a header's width and height can make a product beyond 64 bits.
+    if (offset > bytes.size())
+        return false;
+    const qint64 rows = qAbs(height);
+    return rows == 0 || rowBytes <= (bytes.size() - offset) / rows;
+}
+
+bool metafileRecordsFit(const QByteArray& bytes) {
+    auto u32 = [&](qsizetype at) -> qint64 {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    const qsizetype header = bytes.startsWith("\xD7\xCD\xC6\x9A") ? 22 : 0;
+    // Type, header size, version, size, objects, then the largest record in 16-bit words.
+    if (bytes.size() < header + 18)
+        return false;
+    return u32(header + 12) * 2 <= bytes.size() - header;
 }
 
 QSize scaledPictureSize(QSize picture, QSize area) {

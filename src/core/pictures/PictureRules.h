@@ -31,6 +31,10 @@ QString pictureNotValidMessage(PictureKind kind);
 // which an image reader would show half-drawn); true otherwise, also for content it cannot judge.
 bool bitmapDataComplete(const QByteArray& bytes);
 
+// False when a metafile's header (after its placeable header, if any) names a largest record
+// that the file could not hold: the reader would allocate that much up front.
+bool metafileRecordsFit(const QByteArray& bytes);
+
 // The drawn size of a w x h picture in a W x H area: the proportions kept, enlarged or reduced,
 // the figures truncated. An empty picture or area draws nothing.
 QSize scaledPictureSize(QSize picture, QSize area);

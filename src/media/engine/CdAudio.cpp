@@ -56,7 +56,7 @@ CdToc readCdToc(const QString& deviceOrImage) {
     toc.starts.push_back(leadout);
     if (!anyAudio)
         throw CdError("The CD has no audio tracks");
-    if (!std::is_sorted(toc.starts.begin(), toc.starts.end()) || toc.totalFrames() <= 0)
+    if (!toc.isConsistent())
         throw CdError("The table of contents of the CD is damaged");
     toc.firstTrack = first;
     return toc;

@@ -2,6 +2,7 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
+#include "core/language/HelpText.h"
 #include "core/paths/ProgramDir.h"
 #include "platform/Files.h"
 #include "ui/Windows.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -22,8 +22,7 @@ namespace {
 
 using qarn::BiText;
 
-// The help file's lines, whatever the line breaks (CR LF, LF or a lone CR); a final line
-// break does not add an empty line.
+// The help file's lines (see helpTextFromBytes).
 QString readHelpFile(const QString& path) {
     QByteArray bytes;
     try {
@@ -32,13 +31,7 @@ QString readHelpFile(const QString& path) {
     } catch (const qarn::FileError&) {
         throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(path).toStdString());
     }
-    // The decoder drops a leading byte-order mark, as editors on other systems write one.
-    QString text = QStringDecoder(QStringDecoder::Utf8)(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QChar('\r'), QChar('\n'));
-    if (text.endsWith(QChar('\n')))
-        text.chop(1);
-    return text;
+    return qarn::helpTextFromBytes(bytes);
 }
 
 } // namespace

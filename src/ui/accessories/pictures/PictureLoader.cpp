@@ -2,6 +2,7 @@
 #include "ui/accessories/pictures/PictureLoader.h"
 
 #include "platform/Files.h"
+#include "platform/Isolated.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -33,7 +34,17 @@ QImage readImage(const QByteArray& bytes, const char* format) {
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    return reader.read();
+    QImage image = reader.read();
+    // A file's pixels may name colours past its own colour table; Qt reads past the table
+    // when it draws them. The missing entries are black.
+    const int needed = image.format() == QImage::Format_Indexed8 ? 256 : image.depth() == 1 ? 2 : 0;
+    if (image.colorCount() < needed) {
+        QList<QRgb> table = image.colorTable();
+        while (table.size() < needed)
+            table.append(qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
+    return image;
 }
 
 QSize svgSize(const QByteArray& svg) {
@@ -46,11 +57,11 @@ QSize svgSize(const QByteArray& svg) {
     return size;
 }
 
-} // namespace
+// The metafile libraries trust what a file's records say; a damaged file can crash them or
+// keep them busy. They run in a copy of the process, and a failure there is a file not valid.
+constexpr int kMetafileTimeoutMs = 5000;
 
-QByteArray svgFromEnhancedMetafile(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return {};
+QByteArray emfToSvg(const QByteArray& bytes) {
     // The library reads from a writable buffer of its own.
     QByteArray input = bytes;
     generatorOptions options{};
@@ -68,9 +79,7 @@ QByteArray svgFromEnhancedMetafile(const QByteArray& bytes) {
     return svg;
 }
 
-QByteArray svgFromMetafile(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return {};
+QByteArray wmfToSvg(const QByteArray& bytes) {
     wmfAPI* api = nullptr;
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
@@ -109,6 +118,21 @@ QByteArray svgFromMetafile(const QByteArray& bytes) {
     // Frees everything the library allocated for this metafile, the output included.
     wmf_api_destroy(api);
     return svg;
+}
+
+} // namespace
+
+QByteArray svgFromEnhancedMetafile(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return {};
+    return runIsolated([&] { return emfToSvg(bytes); }, kMetafileTimeoutMs).value_or(QByteArray());
+}
+
+QByteArray svgFromMetafile(const QByteArray& bytes) {
+    // The header's largest record is allocated up front, before any check of the file.
+    if (!metafileRecordsFit(bytes))
+        return {};
+    return runIsolated([&] { return wmfToSvg(bytes); }, kMetafileTimeoutMs).value_or(QByteArray());
 }
 
 Picture pictureFromBytes(PictureKind kind, const QByteArray& bytes) {
