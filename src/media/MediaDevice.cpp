@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QTimer>
+#include <QVariant>
 
 #include <utility>
 
@@ -171,7 +172,10 @@ void MediaDevice::OpenLater() {
             }
         }
     });
-    QTimer::singleShot(kProbeTimeoutMs, probe, [probe] { probe->kill(); });
+    QTimer::singleShot(kProbeTimeoutMs, probe, [probe] {
+        probe->setProperty("qarnTimedOut", true);
+        probe->kill();
+    });
     qarn::runInBackground(*probe);
     probe->start();
     // The name goes in as the file system's bytes: argument lists are text.
@@ -187,14 +191,22 @@ void MediaDevice::onProbeFinished() {
     probe->deleteLater();
     bool parsed = false;
     const qint64 length = probe->readAllStandardOutput().trimmed().toLongLong(&parsed);
-    if (probe->exitStatus() == QProcess::NormalExit && probe->exitCode() == 0 && parsed &&
-        length >= 0) {
+    const bool exited = probe->exitStatus() == QProcess::NormalExit;
+    if (exited && probe->exitCode() == 0 && parsed && length >= 0) {
         m_later->length = length;
         answerLater(true);
-    } else {
-        // Refused, crashed or hung on it: as after a failed Open, nothing is open.
+    } else if ((exited && probe->exitCode() == 1) ||
+               (!exited && !probe->property("qarnTimedOut").toBool())) {
+        // Refused, or it crashed on the file, which would take the player with it: as after a
+        // failed Open, nothing is open.
         answerLater(false);
         m_later.reset();
+    } else {
+        // No answer in time (a starved machine) or none that reads: the engine answers itself.
+        try {
+            realize();
+        } catch (const EMCIDeviceError&) {
+        }
     }
 }
 

@@ -36,9 +36,10 @@ public:
     void Open();
     // Open() for a file that may never be played: FileName counts as open (stopped at its start)
     // while a helper process, qarn-probe beside the module, checks that it opens and reads its
-    // length. openChecked() tells the answer once, from the event loop; a refusal leaves
-    // nothing open, as a failed Open() does. The engine opens the file for real only when
-    // something needs it (Play, Pause, a seek, the length before the answer, the tracks), and
+    // length. openChecked() tells the answer once, from the event loop; a refusal (or a probe
+    // that crashed on the file) leaves nothing open, as a failed Open() does; a probe that gives
+    // no answer in time leaves the answer to the engine. The engine opens the file for real only
+    // when something needs it (Play, Pause, a seek, the length before the answer, the tracks), and
     // then gives the answer itself. Open() or Close() before the answer gives false. With the
     // engine already loaded this is Open() with its answer told the same way.
     void OpenLater();

@@ -188,6 +188,15 @@ private slots:
         QVERIFY(w->IsPlaying);
     }
 
+    // Closed before the check answers: the forwarded file still becomes the last file.
+    void forwardArrivingDuringTheCheckIsKeptAtAClose() {
+        qarn::test::writeBytes(ini(), "[Init]\nLastFile=" + c.toUtf8() + "\n");
+        startWithoutWaiting(QString());
+        w->OnWM_COPYDATA('"' + a + '"');
+        closeWindow();
+        QCOMPARE(qarn::loadProfile(ini()).readString(u"Init", u"LastFile", "x"), a);
+    }
+
     // A last file that does not open: listed, not current, no box until it is played.
     void lastFileThatFailsToOpen_data() {
         QTest::addColumn<bool>("playBeforeTheAnswer");

@@ -191,9 +191,12 @@ void TFormOfQarn::finishStartup() {
 void TFormOfQarn::FormClose() {
     // Closed while the module was still loading: the steps run now (waiting for the load), so
     // the settings and "Last.qpl" written below hold the file the player was started with.
-    m_heldCommands.clear();
+    // What a second copy handed over while the start-up was pending is carried out first, so
+    // the settings written below hold it; the copy was told it was received.
     if (std::exchange(m_engineLoading, false))
         runStartupSteps(m_startup.argument, false);
+    else if (m_startupPending)
+        finishStartup();
     try {
         writeSettings();
     } catch (...) {
