@@ -1,7 +1,9 @@
 // The command channel under a flood of hostile local clients: how late the window's 100 ms tick
 // runs, how resident memory moves, and whether genuine second copies still get through. The
 // server and the tick share one event loop, as in the player; a child process floods.
-#include "core/command/ForwardRecord.h"
+#include "HostileClients.h"
+#include "ProcessMemory.h"
+#include "core/command/ForwardWire.h"
 #include "platform/CommandChannel.h"
 #include "platform/CommandSender.h"
 
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -26,46 +27,13 @@
 
 namespace {
 
-double rssMb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // Waves of a thousand connections: silent, wrong markers, over the cap, half records, and valid
 // records whose answer is never read; each wave held for a second, then dropped.
 [[noreturn]] void flood(const QByteArray& path, int seconds) {
-    QByteArray badMarker = qarn::encodeForwardRecord("-play");
-    badMarker[0] = 0;
-    QByteArray overCap = qarn::encodeForwardRecord("x");
-    qToLittleEndian<quint32>(10 * 1024 * 1024, overCap.data() + 4);
-    const QByteArray half = qarn::encodeForwardRecord("\"/half/record.mp3\"").left(12);
-    const QByteArray noRead = qarn::encodeForwardRecord("-noread");
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < seconds * 1000) {
-        std::vector<int> fds;
-        for (int i = 0; i < 1000; ++i) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-                ::close(fd);
-                continue;
-            }
-            const QByteArray* what = i % 5 == 1   ? &badMarker
-                                     : i % 5 == 2 ? &overCap
-                                     : i % 5 == 3 ? &half
-                                     : i % 5 == 4 ? &noRead
-                                                  : nullptr;
-            if (what)
-                (void)!::send(fd, what->constData(), size_t(what->size()), MSG_NOSIGNAL);
-            fds.push_back(fd);
-        }
+        const std::vector<int> fds = qarn::test::openHostileClients(path.toStdString(), 1000);
         ::usleep(1000 * 1000);
         for (int fd : fds)
             ::close(fd);
@@ -101,7 +69,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(1000, [] {});
     while (clock.elapsed() < 1000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double before = rssMb();
+    const double before = qarn::bench::residentMb();
     lateness.clear();
 
     const QByteArray path = QFile::encodeName(socketPath);
@@ -123,7 +91,7 @@ int main(int argc, char** argv) {
     const qint64 end = clock.elapsed() + seconds * 1000;
     while (clock.elapsed() < end) {
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        peak = std::max(peak, rssMb());
+        peak = std::max(peak, qarn::bench::residentMb());
     }
     ::waitpid(child, nullptr, 0);
     stop = true;
@@ -140,7 +108,7 @@ int main(int argc, char** argv) {
     const qint64 settle = clock.elapsed() + 3000;
     while (clock.elapsed() < settle)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double after = rssMb();
+    const double after = qarn::bench::residentMb();
 
     std::sort(lateness.begin(), lateness.end());
     const auto at = [&](double q) {

@@ -4,6 +4,7 @@
 // against the ends of files seen, and any box shown. Minutes as the first argument (30).
 #include "Boxes.h"
 #include "MediaFixtures.h"
+#include "ProcessMemory.h"
 #include "core/paths/ProgramDir.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
@@ -21,19 +22,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-double rssMb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -100,16 +88,16 @@ int main(int argc, char** argv) {
     QObject::connect(&report, &QTimer::timeout, [&] {
         const int minute = int((clock.elapsed() + 500) / 60000);
         if (minute == std::min(5, minutes / 2) && atFive == 0)
-            atFive = rssMb();
+            atFive = qarn::bench::residentMb();
         std::printf("minute %2d: RSS %.1f MB, %d advances, %d forwarded -next, playing %d\n",
-                    minute, rssMb(), advances, nexts, int(w.IsPlaying));
+                    minute, qarn::bench::residentMb(), advances, nexts, int(w.IsPlaying));
         std::fflush(stdout);
         if (clock.elapsed() >= qint64(minutes) * 60000)
             app.quit();
     });
     report.start(60000);
     app.exec();
-    const double end = rssMb();
+    const double end = qarn::bench::residentMb();
     std::printf(
         "soak of %d min: RSS %.1f MB at minute %d, %.1f MB at the end (growth %.1f MB); "
         "%d advances (one-second files end about once a second: %d s, plus %d -next); longest "

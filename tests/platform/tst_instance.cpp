@@ -1,4 +1,5 @@
 // The instance lock, the private runtime folder and the command channel.
+#include "HostileClients.h"
 #include "TestEnv.h"
 #include "core/command/ForwardRecord.h"
 #include "platform/CommandChannel.h"
@@ -266,34 +267,10 @@ private slots:
     void floodOfHostileClientsLeavesGenuineCommandsThrough() {
         int ready[2];
         QVERIFY(::pipe(ready) == 0);
-        const QByteArray path = QFile::encodeName(socketPath());
-        QByteArray badMarker = encodeForwardRecord("-play");
-        badMarker[0] = 0;
-        QByteArray overCap = encodeForwardRecord("x");
-        qToLittleEndian<quint32>(10 * 1024 * 1024, overCap.data() + 4);
-        const QByteArray half = encodeForwardRecord("\"/half/record.mp3\"").left(12);
-        const QByteArray noRead = encodeForwardRecord("-noread");
+        const std::string path = bytesOf(socketPath());
         const pid_t child = ::fork();
         if (child == 0) {
-            std::vector<int> fds;
-            for (int i = 0; i < 1000; ++i) {
-                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                sockaddr_un addr{};
-                addr.sun_family = AF_UNIX;
-                std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-                if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-                    ::close(fd);
-                    continue;
-                }
-                const QByteArray* what = i % 5 == 1   ? &badMarker
-                                         : i % 5 == 2 ? &overCap
-                                         : i % 5 == 3 ? &half
-                                         : i % 5 == 4 ? &noRead
-                                                      : nullptr; // silent
-                if (what)
-                    (void)!::send(fd, what->constData(), size_t(what->size()), MSG_NOSIGNAL);
-                fds.push_back(fd);
-            }
+            const std::vector<int> fds = test::openHostileClients(path, 1000);
             (void)!::write(ready[1], "1", 1);
             ::sleep(4);
             ::_exit(0);

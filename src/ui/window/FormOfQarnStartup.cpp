@@ -133,8 +133,6 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
         } else {
             Playlist->replaceAll(qarn::readQpl(qarn::settingsFile("Last.qpl")));
             reopen = Playlist->entry(0);
-            MediaPlayer1->setDeviceType(dtAutoSelect);
-            MediaPlayer1->setFileName(reopen);
             // An empty list names no file, which cannot be opened: nothing more is done.
             if (reopen.isEmpty())
                 throw EMCIDeviceError(kNotOpenMessage);
