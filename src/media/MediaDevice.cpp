@@ -288,7 +288,29 @@ qint64 MediaDevice::MillisecondsBetween(qint64 from, qint64 to) const {
     QARN_FORWARD_OR_REFUSE(MillisecondsBetween(from, to));
 }
 
+void MediaDevice::Queue(const QString& fileName) {
+    QARN_FORWARD_OR_REFUSE(Queue(fileName));
+}
+
 #undef QARN_FORWARD_OR_REFUSE
+
+void MediaDevice::Unqueue() {
+    if (m_backend)
+        m_backend->Unqueue();
+}
+
+bool MediaDevice::hasQueued() const {
+    return m_backend && m_backend->hasQueued();
+}
+
+QString MediaDevice::takeAdvance() {
+    if (!m_backend || m_later)
+        return {};
+    const QString next = m_backend->takeAdvance();
+    if (!next.isEmpty())
+        m_fileName = next;
+    return next;
+}
 
 qint64 MediaDevice::Position() const {
     return m_backend && !m_later ? m_backend->Position() : 0;

@@ -60,6 +60,13 @@ public:
     void setStartPos(qint64 position);
     Mode mode() const;
 
+    // Gapless advance (see MediaBackend): the queued file follows the open one without a gap;
+    // takeAdvance() names it once it is heard, and FileName() is then its name.
+    void Queue(const QString& fileName);
+    void Unqueue();
+    bool hasQueued() const;
+    QString takeAdvance();
+
     // Tests: null audio and video outputs for devices whose first Open comes after the call.
     // Otherwise sound goes to the desktop sound server (PulseAudio, then ALSA), or nowhere when
     // none can be opened, and video to a window of its own.

@@ -66,6 +66,47 @@ private slots:
         QCOMPARE(e.action == EndOfMedia::PlayAgain ? -1 : e.index, next);
     }
 
+    // A choice made ahead of the end stands only while what it was made from does.
+    void choiceAheadHoldsWhileItsInputsDo_data() {
+        QTest::addColumn<bool>("playAgain");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("holds");
+        for (bool again : {false, true}) {
+            const char* kind = again ? "play again: " : "next entry: ";
+            QTest::addRow("%snothing changed", kind) << again << "" << true;
+            QTest::addRow("%srepeat ticked", kind) << again << "repeat" << false;
+            QTest::addRow("%srandom ticked", kind) << again << "random" << false;
+            QTest::addRow("%scurrent entry moved", kind) << again << "current" << false;
+            QTest::addRow("%san entry added", kind) << again << "count" << false;
+            QTest::addRow("%sanother file opened", kind) << again << "playing" << false;
+            // Only the chosen entry's file matters, and only when an entry was chosen.
+            QTest::addRow("%sthe chosen entry replaced", kind) << again << "path" << again;
+        }
+    }
+    void choiceAheadHoldsWhileItsInputsDo() {
+        QFETCH(bool, playAgain);
+        QFETCH(QString, change);
+        QFETCH(bool, holds);
+        const ChoiceInputs made{false, false, 1, 3, "/m/b.mp3"};
+        const ChosenAhead c{playAgain ? EndOfMedia{} : EndOfMedia{EndOfMedia::PlayEntry, 2}, made,
+                            playAgain ? "/m/b.mp3" : "/m/c.mp3"};
+        ChoiceInputs now = made;
+        QString atIndex = "/m/c.mp3";
+        if (change == "repeat")
+            now.repeat = true;
+        else if (change == "random")
+            now.random = true;
+        else if (change == "current")
+            now.current = 0;
+        else if (change == "count")
+            now.count = 4;
+        else if (change == "playing")
+            now.playing = "/m/x.mp3";
+        else if (change == "path")
+            atIndex = "/m/other.mp3";
+        QCOMPARE(choiceStillHolds(c, now, atIndex), holds);
+    }
+
     void droppingMovesTheCurrentEntry() {
         QCOMPARE(currentAfterDropping(0), 1);
         QCOMPARE(currentAfterDropping(3), 0);

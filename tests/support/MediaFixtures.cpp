@@ -29,7 +29,7 @@ void putVarLen(QByteArray& b, quint32 v) {
     b.append(tmp);
 }
 
-QByteArray sinePcm(qint64 frames, int frequency) {
+QByteArray sinePcm(qint64 frames, double frequency) {
     QByteArray pcm;
     pcm.reserve(frames * 4);
     for (qint64 i = 0; i < frames; ++i) {
@@ -38,6 +38,22 @@ QByteArray sinePcm(qint64 frames, int frequency) {
         putLe(pcm, quint16(v), 2);
     }
     return pcm;
+}
+
+QByteArray wavBytes(const QByteArray& pcm) {
+    QByteArray b("RIFF");
+    putLe(b, 36 + quint32(pcm.size()), 4);
+    b += "WAVEfmt ";
+    putLe(b, 16, 4);
+    putLe(b, 1, 2);
+    putLe(b, 2, 2);
+    putLe(b, 44100, 4);
+    putLe(b, 44100 * 4, 4);
+    putLe(b, 4, 2);
+    putLe(b, 16, 2);
+    b += "data";
+    putLe(b, quint32(pcm.size()), 4);
+    return b + pcm;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -55,19 +71,73 @@ QByteArray track(const QByteArray& events) {
 
 QString writeWav(const QString& path, int milliseconds, int frequency) {
     const QByteArray pcm = sinePcm(qint64(milliseconds) * 44100 / 1000, frequency);
-    QByteArray b("RIFF");
-    putLe(b, 36 + quint32(pcm.size()), 4);
-    b += "WAVEfmt ";
-    putLe(b, 16, 4);
-    putLe(b, 1, 2);
-    putLe(b, 2, 2);
-    putLe(b, 44100, 4);
-    putLe(b, 44100 * 4, 4);
-    putLe(b, 4, 2);
-    putLe(b, 16, 2);
-    b += "data";
-    putLe(b, quint32(pcm.size()), 4);
-    return writeFile(path, b + pcm) ? path : QString();
+    return writeFile(path, wavBytes(pcm)) ? path : QString();
+}
+
+double noteFrequency(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+QString writeTones(const QString& path, const std::vector<int>& notes, int millisecondsEach) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "mid") {
+        // One flute (nearly a sine) note after another at 120 bpm, 480 ticks a beat.
+        const quint32 ticks = quint32(millisecondsEach) * 960 / 1000;
+        QByteArray events;
+        putVarLen(events, 0);
+        events += QByteArray::fromHex("c049");
+        for (int n : notes) {
+            putVarLen(events, 0);
+            events += char(0x90);
+            events += char(n);
+            events += char(100);
+            putVarLen(events, ticks);
+            events += char(0x80);
+            events += char(n);
+            events += char(0);
+        }
+        putVarLen(events, 0);
+        events += QByteArray::fromHex("ff2f00");
+        QByteArray b("MThd");
+        putBe(b, 6, 4);
+        putBe(b, 0, 2);
+        putBe(b, 1, 2);
+        putBe(b, 480, 2);
+        return writeFile(path, b + track(events)) ? path : QString();
+    }
+    QByteArray pcm;
+    for (int n : notes)
+        pcm += sinePcm(qint64(millisecondsEach) * 44100 / 1000, noteFrequency(n));
+    const QString wav = suffix == "wav" ? path : path + ".source.wav";
+    if (!writeFile(wav, wavBytes(pcm)))
+        return {};
+    if (wav == path)
+        return path;
+    QStringList args{"-v", "error", "-y", "-i", wav};
+    if (suffix == "mp3")
+        args << "-c:a"
+             << "libmp3lame"
+             << "-b:a"
+             << "128k";
+    else if (suffix == "avi")
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "testsrc=s=160x120:r=25"
+             << "-shortest"
+             << "-c:v"
+             << "mpeg4"
+             << "-c:a"
+             << "pcm_s16le";
+    else
+        return {};
+    args << path;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    const bool ok =
+        p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QFile::remove(wav);
+    return ok && QFileInfo(path).size() > 0 ? path : QString();
 }
 
 QByteArray midiBytes() {

@@ -12,6 +12,13 @@ namespace qarn::test {
 // 16-bit stereo 44.1 kHz sine.
 QString writeWav(const QString& path, int milliseconds, int frequency = 440);
 
+// Notes played one after another, each millisecondsEach long: sine tones at the notes'
+// frequencies in a WAV, or encoded by ffmpeg into an MP3 or an AVI (with a test picture); a flute
+// playing them in a MIDI file (.mid). Empty on failure.
+QString writeTones(const QString& path, const std::vector<int>& notes, int millisecondsEach);
+// The frequency of a MIDI note number, in hertz (69 is 440 Hz).
+double noteFrequency(int note);
+
 // A two-track MIDI file: 2 s at 120 bpm, then a change to 60 bpm for one more beat.
 constexpr qint64 kMidiLengthMs = 3000;
 QByteArray midiBytes();

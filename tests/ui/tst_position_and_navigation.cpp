@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 class TestPositionAndNavigation : public QObject {
@@ -57,6 +58,7 @@ private slots:
         for (const QString n : {"a", "b", "c"})
             m_files[n] = qarn::test::writeWav(m_dir.filePath(n + ".wav"), 300);
         m_files["long"] = qarn::test::writeWav(m_dir.filePath("long.wav"), 4000);
+        m_files["one"] = qarn::test::writeWav(m_dir.filePath("one.wav"), 1500);
     }
     void init() {
         qarn::test::shownBoxes().clear();
@@ -133,6 +135,64 @@ private slots:
         QCoreApplication::sendEvent(w.get(), &close);
         qarn::setProgramDir(QString());
         QCOMPARE(qarn::readQpl(program.filePath("Last.qpl")), paths(listAfter));
+    }
+
+    // The end's choice is made and queued ahead of the end; what the user changes meanwhile
+    // replaces it, so what follows is what the rules say at the end.
+    void choiceAheadFollowsChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("plays");
+        QTest::addColumn<int>("current");
+        QTest::newRow("nothing") << ""
+                                 << "b" << 1;
+        QTest::newRow("repeat ticked") << "repeat"
+                                       << "one" << 0;
+        QTest::newRow("the next entry deleted") << "delete"
+                                                << "c" << 1;
+        QTest::newRow("another entry made current") << "current"
+                                                    << "one" << 0;
+    }
+    void choiceAheadFollowsChanges() {
+        QFETCH(QString, change);
+        QFETCH(QString, plays);
+        QFETCH(int, current);
+        load({"one", "b", "c"}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT((w->Timer1Timer(), w->MediaPlayer1->hasQueued()), 10000);
+        if (change == "repeat") {
+            w->Repeat->setChecked(true);
+        } else if (change == "delete") {
+            w->Playlist->RemoveEntry(1);
+        } else if (change == "current") {
+            // The last entry current: after it comes the first.
+            w->setCurrentIndex(2);
+        }
+        // Past the end: another file, or the same one from its start again.
+        const QString before = playing();
+        qint64 furthest = 0;
+        const auto pastTheEnd = [&] {
+            w->Timer1Timer();
+            const qint64 at = w->MediaPlayer1->Position();
+            furthest = std::max(furthest, at);
+            return playing() != before || (furthest > 1000 && at < 500);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pastTheEnd(), 15000);
+        QCOMPARE(playing(), plays);
+        QCOMPARE(w->CurrentIndex(), current);
+        QVERIFY(w->IsPlaying);
+        QCOMPARE(w->MediaPlayer1->mode(), MediaDevice::Mode::Playing);
+        QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    // Stopped before the end: nothing follows, and play goes on where it stood.
+    void stopDropsTheChoiceAhead() {
+        load({"one", "b"}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT((w->Timer1Timer(), w->MediaPlayer1->hasQueued()), 10000);
+        w->Stop1Click();
+        QVERIFY(!w->MediaPlayer1->hasQueued());
+        const qint64 at = w->MediaPlayer1->Position();
+        w->PlayClick();
+        QVERIFY(w->MediaPlayer1->Position() >= at);
+        QCOMPARE(playing(), QString("one"));
     }
 
     void timeLeftFollowsTheLanguageOnTheNextTick() {

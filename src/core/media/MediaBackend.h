@@ -73,6 +73,21 @@ public:
     virtual void setStartPos(qint64 position) = 0;
     virtual MediaMode mode() const = 0;
 
+    // Gapless advance: fileName is opened to follow the open file at once when its last sample
+    // has been played (the same name repeats it). One file is queued at a time; queueing again
+    // replaces it. Throws EMCIDeviceError when the file cannot be queued (nothing is then
+    // queued), or when nothing is open. Open, Close, Stop, a seek and a set start position drop
+    // what is queued.
+    virtual void Queue(const QString& fileName) = 0;
+    // Drops what is queued; if the engine has already moved on to it while the open file is
+    // still being heard, the open file is reopened where it is heard and goes on from there.
+    virtual void Unqueue() = 0;
+    virtual bool hasQueued() const = 0;
+    // The name of the queued file once, when its first sample is heard: it is then the open
+    // file (playing, at its start) and nothing is queued. Empty otherwise. Until then the open
+    // file's position and length are those of the file still heard.
+    virtual QString takeAdvance() = 0;
+
     // Called on the UI thread from the event loop (never inside one of the calls above) when
     // the device stopped or closed without being asked: its video window was closed (stopped,
     // the position kept) or the file was unloaded (an error in it, the engine's end).

@@ -37,4 +37,11 @@ qint64 minutesLeft(qint64 millisecondsLeft) {
     return millisecondsLeft > 0 ? millisecondsLeft / 60000 : 0;
 }
 
+bool choiceStillHolds(const ChosenAhead& c, const ChoiceInputs& now,
+                      const QString& pathAtIndexNow) {
+    if (!(c.inputs == now))
+        return false;
+    return c.end.action == EndOfMedia::PlayAgain || pathAtIndexNow == c.path;
+}
+
 } // namespace qarn

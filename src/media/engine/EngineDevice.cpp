@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <utility>
 
 using namespace qarn::playback;
 
@@ -56,6 +57,8 @@ EngineDevice::EngineDevice() {
 }
 
 EngineDevice::~EngineDevice() {
+    // A MIDI source unregisters its song from the engine's protocol, so sources go first.
+    m_queued.reset();
     m_source.reset();
     m_engine.reset();
 }
@@ -65,7 +68,7 @@ void EngineDevice::setNullOutputs(bool on) {
 }
 
 bool EngineDevice::isOpen() const {
-    return m_source && m_engine && m_engine->isLoaded();
+    return m_source && m_engine && (m_engine->isLoaded() || m_deadEnd);
 }
 
 void EngineDevice::requireOpen() const {
@@ -76,6 +79,7 @@ void EngineDevice::requireOpen() const {
 MpvEngine& EngineDevice::engine() {
     if (!m_engine || !m_engine->isValid()) {
         // A core that shut itself down is replaced.
+        m_queued.reset();
         m_source.reset();
         m_engine.reset();
         auto engine = std::make_unique<MpvEngine>(s_nullOutputs);
@@ -92,8 +96,7 @@ MpvEngine& EngineDevice::engine() {
     return *m_engine;
 }
 
-std::unique_ptr<MediaSource> EngineDevice::makeFileSource() {
-    const QString& path = m_fileName;
+std::unique_ptr<MediaSource> EngineDevice::makeFileSource(const QString& path) {
     if (path.isEmpty())
         fail(QStringLiteral("No file name given"));
     const qarn::FileStatus info = qarn::fileStatus(path);
@@ -137,6 +140,15 @@ std::unique_ptr<MediaSource> EngineDevice::makeCdSource() {
 
 void EngineDevice::Open() {
     const bool cd = m_deviceType == dtCDAudio;
+    if (m_queued || m_deadEnd) {
+        // What the engine holds is not the open file alone any more: no rewind in place.
+        if (m_queued && !inTail())
+            m_engine->unqueue();
+        else
+            m_sourceFile.clear();
+        m_queued.reset();
+        m_deadEnd = false;
+    }
     // The open file, unchanged, is started over in place: unloading it would take its video
     // window down and make a new one at once. The start-up opens a file given on the command
     // line twice.
@@ -151,7 +163,7 @@ void EngineDevice::Open() {
     }
     Close();
     const QString stamp = cd ? QString() : fileStamp(m_fileName);
-    std::unique_ptr<MediaSource> source = cd ? makeCdSource() : makeFileSource();
+    std::unique_ptr<MediaSource> source = cd ? makeCdSource() : makeFileSource(m_fileName);
     MpvEngine& mpv = engine();
     source->prepare(mpv);
     const QString error =
@@ -180,6 +192,8 @@ void EngineDevice::Close() {
 }
 
 void EngineDevice::forgetSource() {
+    m_queued.reset();
+    m_deadEnd = false;
     m_source.reset();
     m_sourceFile.clear();
     m_mode = Mode::NotOpen;
@@ -188,8 +202,11 @@ void EngineDevice::forgetSource() {
 }
 
 MediaMode EngineDevice::mode() const {
+    advanceIfHeard();
     if (!isOpen())
         return Mode::NotOpen;
+    if (m_deadEnd || inTail())
+        return m_mode;
     // Playback that ran to the end has stopped there.
     if (m_mode == Mode::Playing && m_engine->eofReached())
         m_mode = Mode::Stopped;
@@ -198,7 +215,18 @@ MediaMode EngineDevice::mode() const {
 
 void EngineDevice::Play() {
     requireOpen();
+    advanceIfHeard();
+    if (m_deadEnd)
+        revive();
+    if (inTail()) {
+        // The end of the file before is still to be heard: go on from there.
+        m_engine->setPaused(false);
+        m_mode = Mode::Playing;
+        m_startPos.reset();
+        return;
+    }
     if (m_startPos) {
+        Unqueue();
         const qint64 start = *m_startPos;
         m_startPos.reset();
         seekTo(start);
@@ -220,11 +248,108 @@ double EngineDevice::currentSeconds() const {
     if (m_held && mode() != Mode::Playing)
         return *m_held;
     // Right after unpausing, time-pos may still read short; playback never runs backwards.
-    return std::max(m_engine->timePos(), m_playFrom);
+    m_lastHeard = std::max(m_engine->timePos(), m_playFrom);
+    return m_lastHeard;
+}
+
+bool EngineDevice::inTail() const {
+    return m_queued && m_engine && m_queued->entry != 0 &&
+           m_engine->currentEntry() == m_queued->entry;
+}
+
+// libmpv reports the time of the entry it has moved on to less the sound still queued for the
+// output, so the time is negative while the end of the entry before is heard.
+double EngineDevice::heardSeconds() const {
+    const double length = lengthSeconds();
+    double t = 0;
+    if (m_engine->heardPos(&t) && t < 0)
+        m_lastHeard = std::max(length + t, 0.0);
+    // Only the end itself reads as the length, and the end comes with the advance.
+    return std::min(m_lastHeard, std::max(length - m_source->unitSeconds(), 0.0));
+}
+
+void EngineDevice::advanceIfHeard() const {
+    if (!inTail())
+        return;
+    double t = 0;
+    if (!m_engine->heardPos(&t) || t < 0)
+        return;
+    auto* self = const_cast<EngineDevice*>(this);
+    Queued next = std::move(*self->m_queued);
+    self->m_queued.reset();
+    self->m_source = std::move(next.source);
+    self->m_fileName = next.fileName;
+    self->m_sourceFile = next.stamp;
+    self->m_advancedTo = next.fileName;
+    self->m_held.reset();
+    self->m_playFrom = 0;
+    m_lastHeard = 0;
+    if (!dynamic_cast<MidiSource*>(m_source.get()))
+        m_engine->midi().dropIdleSynth();
+}
+
+QString EngineDevice::takeAdvance() {
+    advanceIfHeard();
+    return std::exchange(m_advancedTo, QString());
+}
+
+void EngineDevice::Queue(const QString& fileName) {
+    requireOpen();
+    if (m_deviceType == dtCDAudio || !m_sourceFile.size())
+        fail(QStringLiteral("Only files follow each other"));
+    Unqueue();
+    if (m_deadEnd)
+        fail(QStringLiteral("Nothing is playing to follow"));
+    Queued next;
+    next.fileName = fileName;
+    next.stamp = fileStamp(fileName);
+    next.source = makeFileSource(fileName);
+    next.source->prepare(*m_engine);
+    QString error;
+    next.entry = m_engine->queue(next.source->url(), next.source->fileOptions(), &error);
+    if (next.entry == 0)
+        fail(QStringLiteral("Cannot queue the file %1: %2").arg(fileName, error));
+    m_queued = std::move(next);
+}
+
+void EngineDevice::Unqueue() {
+    if (!m_queued)
+        return;
+    if (!inTail()) {
+        m_engine->unqueue();
+        m_queued.reset();
+        return;
+    }
+    // Too late to take back in the engine: the file still heard is opened again where it is.
+    const double at = heardSeconds();
+    const Mode before = m_mode;
+    m_queued.reset();
+    m_sourceFile.clear(); // not the engine's file any more: no rewind in place
+    Open();
+    seekTo(m_source->toDevice(at));
+    if (before == Mode::Playing)
+        resume();
+    else if (before == Mode::Paused)
+        m_mode = Mode::Paused;
+}
+
+void EngineDevice::revive() {
+    m_deadEnd = false;
+    m_sourceFile.clear();
+    Open();
 }
 
 void EngineDevice::Pause() {
     requireOpen();
+    if (m_deadEnd)
+        return;
+    if (inTail()) {
+        // The output keeps what it has not played yet; no position is held.
+        const bool pause = m_mode == Mode::Playing;
+        m_engine->setPaused(pause);
+        m_mode = pause ? Mode::Paused : Mode::Playing;
+        return;
+    }
     switch (mode()) {
     case Mode::Playing:
         m_held = currentSeconds();
@@ -241,6 +366,11 @@ void EngineDevice::Pause() {
 
 void EngineDevice::Stop() {
     requireOpen();
+    Unqueue();
+    if (m_deadEnd) {
+        m_mode = Mode::Stopped;
+        return;
+    }
     if (mode() == Mode::Playing)
         m_held = currentSeconds();
     m_engine->setPaused(true);
@@ -262,6 +392,14 @@ void EngineDevice::stoppedOnItsOwn() {
 }
 
 void EngineDevice::closedOnItsOwn() {
+    if (m_queued && m_source && m_engine && m_engine->unloadedEntry() == m_queued->entry) {
+        // The file played out and the one queued after it failed to start: it stands at its end,
+        // so the end is handled as if nothing had been queued.
+        m_queued.reset();
+        m_deadEnd = true;
+        m_mode = Mode::Stopped;
+        return;
+    }
     forgetSource();
     if (m_listener)
         m_listener();
@@ -274,6 +412,9 @@ void EngineDevice::runEngineCommand(const QStringList& args) {
 
 void EngineDevice::setPosition(qint64 position) {
     requireOpen();
+    Unqueue();
+    if (m_deadEnd)
+        revive();
     m_engine->setPaused(true);
     seekTo(position);
     m_mode = Mode::Stopped;
@@ -289,10 +430,12 @@ void EngineDevice::seekTo(qint64 position) {
 }
 
 double EngineDevice::lengthSeconds() const {
-    return m_source->lengthSeconds(m_engine->duration());
+    const bool before = inTail() || m_deadEnd;
+    return m_source->lengthSeconds(before ? m_engine->previousDuration() : m_engine->duration());
 }
 
 qint64 EngineDevice::Length() const {
+    advanceIfHeard();
     requireOpen();
     return m_source->toDevice(lengthSeconds());
 }
@@ -308,8 +451,13 @@ int EngineDevice::Tracks() const {
 }
 
 qint64 EngineDevice::Position() const {
+    advanceIfHeard();
     if (!isOpen())
         return 0;
+    if (m_deadEnd)
+        return m_source->toDevice(lengthSeconds());
+    if (inTail())
+        return m_source->toDevice(heardSeconds());
     const double length = lengthSeconds();
     const double t = std::max(currentSeconds(), 0.0);
     if (length <= 0) // no duration known (a stream): positions as they come

@@ -46,6 +46,11 @@ public:
     void setStartPos(qint64 position) override { m_startPos = position; }
     Mode mode() const override;
 
+    void Queue(const QString& fileName) override;
+    void Unqueue() override;
+    bool hasQueued() const override { return m_queued.has_value(); }
+    QString takeAdvance() override;
+
     // Set through the module's entry point (see MediaDevice::setNullOutputs).
     static void setNullOutputs(bool on);
 
@@ -57,7 +62,7 @@ public:
 private:
     void requireOpen() const;
     qarn::playback::MpvEngine& engine();
-    std::unique_ptr<qarn::playback::MediaSource> makeFileSource();
+    std::unique_ptr<qarn::playback::MediaSource> makeFileSource(const QString& path);
     std::unique_ptr<qarn::playback::MediaSource> makeCdSource();
     double lengthSeconds() const;
     void seekTo(qint64 position);
@@ -66,6 +71,13 @@ private:
     void stoppedOnItsOwn();
     void closedOnItsOwn();
     void forgetSource();
+    // The engine has moved on to the queued file while the open one is still being heard.
+    bool inTail() const;
+    // Once the queued file is heard, it becomes the open one.
+    void advanceIfHeard() const;
+    double heardSeconds() const;
+    // The open file was played out and what was queued failed to start: it is opened again.
+    void revive();
 
     TMPDeviceTypes m_deviceType = dtOther;
     QString m_fileName;
@@ -81,4 +93,16 @@ private:
     std::optional<double> m_held;
     double m_playFrom = 0; // where the current run of playback started
     std::function<void()> m_listener;
+
+    struct Queued {
+        QString fileName;
+        QString stamp;
+        std::unique_ptr<qarn::playback::MediaSource> source;
+        qint64 entry = 0;
+    };
+    std::optional<Queued> m_queued;
+    QString m_advancedTo;           // told once by takeAdvance()
+    mutable double m_lastHeard = 0; // seconds, the last position read of the file being heard
+    // Played out, with nothing to follow: the queued file failed to start.
+    bool m_deadEnd = false;
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace qarn::playback {
 
@@ -38,7 +39,8 @@ mpv_node textNode(const char* text) {
 // By position, libmpv 0.38 reads an insertion index where 0.35-0.37 read the options, so names
 // are used; from 0.35 on, "options" is a key/value list, which the client API takes as a map
 // of strings.
-int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result) {
+int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result,
+             const char* flag) {
     std::vector<char*> optionKeys;
     std::vector<mpv_node> optionValues;
     for (const auto& [name, value] : options) {
@@ -52,7 +54,7 @@ int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options,
 
     char* keys[] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
                     const_cast<char*>("options")};
-    mpv_node values[] = {textNode("loadfile"), textNode(url.constData()), textNode("replace"),
+    mpv_node values[] = {textNode("loadfile"), textNode(url.constData()), textNode(flag),
                          optionNode};
     mpv_node_list argList{4, values, keys};
     mpv_node args{};
@@ -70,7 +72,13 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
         return;
     // Paused after every load; keep the file at its end instead of unloading it.
     setOpt(m_mpv, "pause", "yes");
+    // Kept open only when nothing is queued after it: a queued entry follows without a gap.
     setOpt(m_mpv, "keep-open", "yes");
+    // The queued entry is opened ahead, so a slow start does not become silence.
+    setOpt(m_mpv, "prefetch-playlist", "yes");
+    // With gapless output the core counts a file as ended once the output has taken its last
+    // sample, not once it has played it; only a queued entry may follow that early.
+    setOpt(m_mpv, "gapless-audio", "no");
     setOpt(m_mpv, "idle", "yes");
     setOpt(m_mpv, "terminal", "no");
     setOpt(m_mpv, "config", "no");
@@ -149,9 +157,11 @@ void MpvEngine::terminate() {
         ender.detach();
     }
     m_mpv = nullptr;
-    if (m_loadedEntry != 0)
+    if (m_loadedEntry != 0) {
+        m_unloadedEntry = m_loadedEntry;
         m_unloaded = true;
-    m_loadedEntry = m_loadingEntry = m_endingEntry = 0;
+    }
+    m_loadedEntry = m_loadingEntry = m_endingEntry = m_queuedEntry = 0;
     m_loadDone = true;
 }
 
@@ -188,8 +198,21 @@ void MpvEngine::handle(const mpv_event& e) {
     switch (e.event_id) {
     case MPV_EVENT_START_FILE:
         m_startedEntry = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
+        if (m_queuedEntry != 0 && m_startedEntry == m_queuedEntry) {
+            // The core moved on to what was queued; its failure to load is told as an unload.
+            m_loadedEntry = m_queuedEntry;
+            m_queuedEntry = 0;
+            m_eof = false;
+            m_gaplessStart = true;
+        }
         break;
     case MPV_EVENT_FILE_LOADED:
+        if (m_loadedEntry != 0 && m_startedEntry == m_loadedEntry) {
+            // Moved on to the queued entry. Its duration may equal the one before, which the
+            // core then does not tell again.
+            m_duration = 0;
+            mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &m_duration);
+        }
         if (m_loadingEntry != 0 && m_startedEntry == m_loadingEntry) {
             m_loadedEntry = m_loadingEntry;
             m_loadingEntry = 0;
@@ -210,8 +233,16 @@ void MpvEngine::handle(const mpv_event& e) {
             m_loadingEntry = 0;
             m_loadDone = true;
         } else if (id == m_loadedEntry) {
+            if (m_queuedEntry != 0 && end->reason == MPV_END_FILE_REASON_EOF) {
+                // Played out, with the queued entry next: not an incident.
+                m_previousDuration = m_duration;
+                break;
+            }
+            m_unloadedEntry = m_loadedEntry;
             m_loadedEntry = 0;
             m_unloaded = true;
+        } else if (id == m_queuedEntry) {
+            m_queuedEntry = 0;
         }
         break;
     }
@@ -229,6 +260,10 @@ void MpvEngine::handle(const mpv_event& e) {
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_seekStarted)
             m_seekDone = true;
+        if (std::exchange(m_gaplessStart, false)) {
+            // The output went on with the entry moved on to; its own end counts when heard.
+            endGapless();
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(e.data);
@@ -266,7 +301,10 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
     restoreVideo();
     m_windowClosed = m_unloaded = false;
     mpv_node result;
-    const int rc = loadFile(m_mpv, url, fileOptions, &result);
+    const int rc = loadFile(m_mpv, url, fileOptions, &result, "replace");
+    // "replace" empties the core's playlist, and with it what was queued.
+    if (std::exchange(m_queuedEntry, 0) != 0)
+        endGapless();
     if (rc < 0)
         return QString::fromUtf8(mpv_error_string(rc));
     m_loadingEntry = 0;
@@ -300,6 +338,8 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
 
 void MpvEngine::unload() {
     m_windowClosed = m_unloaded = false;
+    if (std::exchange(m_queuedEntry, 0) != 0) // "stop" empties the playlist
+        endGapless();
     const qint64 entry = m_loadedEntry != 0 ? m_loadedEntry : m_loadingEntry;
     if (!m_mpv || entry == 0)
         return;
@@ -310,6 +350,50 @@ void MpvEngine::unload() {
     // Waiting lets the END_FILE arrive now, so a video window is gone when this returns.
     waitFor([this] { return m_endingEntry == 0; }, kUnloadTimeoutMs);
     m_endingEntry = 0;
+}
+
+qint64 MpvEngine::queue(const QByteArray& url, const FileOptions& fileOptions, QString* error) {
+    if (!m_mpv || !isLoaded()) {
+        *error = QStringLiteral("nothing is playing to queue after");
+        return 0;
+    }
+    unqueue();
+    mpv_node result;
+    const int rc = loadFile(m_mpv, url, fileOptions, &result, "append");
+    if (rc < 0) {
+        *error = QString::fromUtf8(mpv_error_string(rc));
+        return 0;
+    }
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
+                m_queuedEntry = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    if (m_queuedEntry == 0)
+        *error = QStringLiteral("the media engine did not accept the file");
+    else
+        // Kept open with the current format: other formats are converted, so nothing is
+        // closed and opened again between two entries.
+        mpv_set_property_string(m_mpv, "gapless-audio", "yes");
+    return m_queuedEntry;
+}
+
+void MpvEngine::unqueue() {
+    if (!m_mpv || m_queuedEntry == 0)
+        return;
+    // Everything but the entry being played goes; only the queued one is ever there.
+    const char* cmd[] = {"playlist-clear", nullptr};
+    mpv_command(m_mpv, cmd);
+    m_queuedEntry = 0;
+    endGapless();
+}
+
+void MpvEngine::endGapless() {
+    m_gaplessStart = false;
+    if (m_mpv)
+        mpv_set_property_string(m_mpv, "gapless-audio", "no");
 }
 
 void MpvEngine::rewind() {
@@ -383,6 +467,11 @@ void MpvEngine::refreshEof() {
     if (m_mpv)
         mpv_get_property(m_mpv, "eof-reached", MPV_FORMAT_FLAG, &eof);
     m_eof = eof != 0;
+}
+
+bool MpvEngine::heardPos(double* seconds) const {
+    return m_mpv && isLoaded() &&
+           mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, seconds) >= 0;
 }
 
 double MpvEngine::timePos() const {

@@ -23,9 +23,11 @@ namespace qarn::playback {
 // Per-file options of a load, as name and value.
 using FileOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
-// libmpv's loadfile command ("replace") with its arguments named. Returns mpv_command_node's
-// result; on success *result holds the reply and must be freed with mpv_free_node_contents.
-int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result);
+// libmpv's loadfile command (flag "replace" or "append") with its arguments named. Returns
+// mpv_command_node's result; on success *result holds the reply and must be freed with
+// mpv_free_node_contents.
+int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result,
+             const char* flag = "replace");
 
 class MpvEngine : public QObject {
     Q_OBJECT
@@ -53,6 +55,21 @@ public:
     QString load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs);
     void unload();
     bool isLoaded() const { return m_loadedEntry != 0; }
+    // The playlist entry the core plays now (0: none); it changes when the core moves on to what
+    // was queued.
+    qint64 currentEntry() const { return m_loadedEntry; }
+
+    // Appends url to follow what is loaded without a gap; replaces what was queued before.
+    // Returns the entry's id, or 0 with the reason in *error.
+    qint64 queue(const QByteArray& url, const FileOptions& fileOptions, QString* error);
+    void unqueue();
+    // Once the queued entry is heard: the end of the current one is again its last sample heard.
+    void endGapless();
+    qint64 queuedEntry() const { return m_queuedEntry; }
+    // The entry whose unload was last told as an incident.
+    qint64 unloadedEntry() const { return m_unloadedEntry; }
+    // The length of the entry the core left for the queued one, as last reported.
+    double previousDuration() const { return m_previousDuration; }
     // Back to the start of what is loaded, paused and with its video, as its load left it.
     void rewind();
 
@@ -64,6 +81,9 @@ public:
     void seek(double seconds);
 
     double timePos() const; // seconds, 0 when unknown
+    // Seconds heard of the current entry; negative while the end of the entry before it is still
+    // being played. False when the core does not know yet (a file being started).
+    bool heardPos(double* seconds) const;
     // As last reported by the core (events are drained on the UI thread).
     double duration() const { return isLoaded() ? m_duration : 0; } // seconds, 0 when unknown
     bool eofReached() const { return isLoaded() && m_eof; }
@@ -86,6 +106,10 @@ private:
     qint64 m_loadedEntry = 0;
     qint64 m_startedEntry = 0;
     qint64 m_endingEntry = 0; // unloaded on our request, its end not yet seen
+    qint64 m_queuedEntry = 0;
+    qint64 m_unloadedEntry = 0;
+    bool m_gaplessStart = false; // moved on to the queued entry, its playback not yet started
+    double m_previousDuration = 0;
     int m_loadError = 0;
     bool m_loadDone = false;
     bool m_seekStarted = false;

@@ -1,6 +1,7 @@
 // The main window: its controls, its menu and the program-wide state it owns.
 #pragma once
 
+#include "core/playlist/Navigation.h"
 #include "ui/window/Controls.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -307,6 +309,10 @@ private:
     // Minimized is iconified by the window manager or hidden into the tray; each change of it
     // raises one minimize or restore event.
     void noteMinimizedState();
+    // The tick's end-of-media choice made ahead of the end and queued on the device, so that the
+    // next entry follows without a gap; dropped when what it was made from changes.
+    void chooseAhead(qint64 millisecondsLeft);
+    qarn::ChoiceInputs choiceInputs() const;
 
     std::unique_ptr<qarn::SystemVolume> m_systemVolume;
     std::unique_ptr<qarn::CdDoor> m_cdDoor;
@@ -327,4 +333,5 @@ private:
     bool m_colourKey = false;
     bool m_keyShapePending = false;
     int m_keyShapeUpdates = 0;
+    std::optional<qarn::ChosenAhead> m_chosenAhead;
 };

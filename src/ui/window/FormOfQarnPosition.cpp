@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 void TFormOfQarn::Timer1Timer() {
     // The two bars hide on the eleventh tick after they were last shown or used.
@@ -30,16 +31,34 @@ void TFormOfQarn::Timer1Timer() {
     if (!IsPlaying)
         return;
     try {
+        // The queued entry has begun to be heard: it is the current one now, already playing.
+        const QString advanced = MediaPlayer1->takeAdvance();
         // Read once a tick: each reading of the position asks the engine's core.
         const qint64 length = MediaPlayer1->Length(); // refused when nothing is open
         const qint64 position = MediaPlayer1->Position();
-        const qint64 left = qarn::minutesLeft(MediaPlayer1->MillisecondsBetween(position, length));
-        Label1->setText(qarn::msg::kTimeLeft.pick(GetLanguage()).arg(left));
+        const qint64 millisecondsLeft = MediaPlayer1->MillisecondsBetween(position, length);
+        Label1->setText(
+            qarn::msg::kTimeLeft.pick(GetLanguage()).arg(qarn::minutesLeft(millisecondsLeft)));
         Label1->adjustSize();
+        if (!advanced.isEmpty()) {
+            const std::optional<qarn::ChosenAhead> chosen = std::exchange(m_chosenAhead, {});
+            if (chosen && chosen->end.action == qarn::EndOfMedia::PlayEntry)
+                setCurrentIndex(chosen->end.index);
+            // The bar follows the new file, so it moves over its whole width again.
+            setPositionRange(length);
+            Label1->setToolTip(qarn::fileNameOf(advanced));
+            TrayIcon->setToolTip(qarn::fileNameOf(advanced));
+        }
         TrackBar1->setValue(int(std::clamp<qint64>(position, 0, TrackBar1->maximum())));
         // No taskbar Start button on this platform: the file-name option has nothing to write.
-        if (length != position)
+        if (length != position) {
+            chooseAhead(millisecondsLeft);
             return;
+        }
+        // Nothing followed (a choice too late for the engine, or one that failed to start): the
+        // end is handled here, and the choice made again.
+        MediaPlayer1->Unqueue();
+        m_chosenAhead.reset();
         const qarn::EndOfMedia next =
             qarn::atEndOfMedia(Repeat->isChecked(), Randomplay1->isChecked(), CurrentIndex(),
                                Playlist->count(), std::rand());
@@ -67,6 +86,44 @@ void TFormOfQarn::Timer1Timer() {
         // Refused when nothing is open; that refusal is reported once, since the ticks after
         // this one see IsPlaying false.
         MediaPlayer1->Stop();
+    }
+}
+
+qarn::ChoiceInputs TFormOfQarn::choiceInputs() const {
+    return {Repeat->isChecked(), Randomplay1->isChecked(), CurrentIndex(), Playlist->count(),
+            MediaPlayer1->FileName()};
+}
+
+void TFormOfQarn::chooseAhead(qint64 millisecondsLeft) {
+    if (MediaPlayer1->DeviceType() == dtCDAudio)
+        return;
+    const qarn::ChoiceInputs now = choiceInputs();
+    if (m_chosenAhead) {
+        const int index = m_chosenAhead->end.index;
+        const QString atIndex =
+            index >= 0 && index < now.count ? Playlist->entry(index) : QString();
+        // Opened anew elsewhere (a start, a step, a command), or changed by the user since.
+        if (!MediaPlayer1->hasQueued() || !qarn::choiceStillHolds(*m_chosenAhead, now, atIndex)) {
+            MediaPlayer1->Unqueue();
+            m_chosenAhead.reset();
+        }
+    }
+    if (m_chosenAhead || millisecondsLeft > qarn::kChooseAheadMs ||
+        MediaPlayer1->mode() != MediaDevice::Mode::Playing)
+        return;
+    qarn::ChosenAhead chosen{
+        qarn::atEndOfMedia(now.repeat, now.random, now.current, now.count, std::rand()), now,
+        now.playing};
+    if (chosen.end.action == qarn::EndOfMedia::PlayEntry)
+        chosen.path = Playlist->entry(chosen.end.index);
+    // An unreadable entry is dropped at the end, as it always was.
+    if (!qarn::IsReadableFile(chosen.path))
+        return;
+    try {
+        MediaPlayer1->Queue(chosen.path);
+        m_chosenAhead = std::move(chosen);
+    } catch (const EMCIDeviceError&) {
+        // Opened at the end instead, where a refusal is handled as ever.
     }
 }
 
