@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <cmath>
 
@@ -68,6 +69,9 @@ bool SinkRecorder::start(const QString& name) {
         m_error = QStringLiteral("the sink's monitor gave no sound");
         return false;
     }
+    QElapsedTimer now;
+    now.start();
+    m_firstSampleClockMs = now.msecsSinceReference() - m_pending.size() / 2 * 1000 / kRate;
     return true;
 }
 

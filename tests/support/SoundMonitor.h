@@ -29,6 +29,9 @@ public:
 
     // Everything recorded so far.
     const std::vector<qint16>& samples();
+    // When the first sample recorded was played, on the monotonic clock of
+    // QElapsedTimer::msecsSinceReference(), within the monitor's latency.
+    qint64 firstSampleClockMs() const { return m_firstSampleClockMs; }
     // Milliseconds recorded so far, as counted in samples.
     qint64 recordedMs() { return qint64(samples().size()) * 1000 / kRate; }
 
@@ -39,6 +42,7 @@ private:
     QString m_error;
     QByteArray m_pending;
     std::vector<qint16> m_samples;
+    qint64 m_firstSampleClockMs = 0;
 };
 
 // The tone of each window of windowMs: the index of the strongest of frequencies, or -1 where
