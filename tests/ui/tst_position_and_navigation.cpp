@@ -59,6 +59,8 @@ private slots:
             m_files[n] = qarn::test::writeWav(m_dir.filePath(n + ".wav"), 300);
         m_files["long"] = qarn::test::writeWav(m_dir.filePath("long.wav"), 4000);
         m_files["one"] = qarn::test::writeWav(m_dir.filePath("one.wav"), 1500);
+        m_files["damaged"] = m_dir.filePath("damaged.mp3");
+        qarn::test::writeBytes(m_files["damaged"], QByteArray(4096, '\x5a'));
     }
     void init() {
         qarn::test::shownBoxes().clear();
@@ -181,6 +183,17 @@ private slots:
         QVERIFY(w->IsPlaying);
         QCOMPARE(w->MediaPlayer1->mode(), MediaDevice::Mode::Playing);
         QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    // A damaged entry next, whether the engine refuses it when queued or when it starts: the
+    // player stops once, with one message, as when it was opened at the end.
+    void damagedNextEntryIsReportedOnce() {
+        load({"one", "damaged"}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT((qarn::guarded([&] { w->Timer1Timer(); }), !w->IsPlaying), 15000);
+        for (int t = 0; t < 5; ++t)
+            qarn::guarded([&] { w->Timer1Timer(); });
+        QCOMPARE(qarn::test::shownBoxes().size(), 1);
+        QCOMPARE(w->CurrentIndex(), 1);
     }
 
     // Stopped before the end: nothing follows, and play goes on where it stood.
