@@ -262,7 +262,7 @@ bool EngineDevice::inTail() const {
 double EngineDevice::heardSeconds() const {
     const double length = lengthSeconds();
     double t = 0;
-    if (m_engine->heardPos(&t) && t < 0)
+    if (!m_engine->startingQueued() && m_engine->heardPos(&t) && t < 0)
         m_lastHeard = std::max(length + t, 0.0);
     // Only the end itself reads as the length, and the end comes with the advance.
     return std::min(m_lastHeard, std::max(length - m_source->unitSeconds(), 0.0));
@@ -272,7 +272,7 @@ void EngineDevice::advanceIfHeard() const {
     if (!inTail())
         return;
     double t = 0;
-    if (!m_engine->heardPos(&t) || t < 0)
+    if (m_engine->startingQueued() || !m_engine->heardPos(&t) || t < 0)
         return;
     auto* self = const_cast<EngineDevice*>(this);
     Queued next = std::move(*self->m_queued);

@@ -263,11 +263,13 @@ void MpvEngine::handle(const mpv_event& e) {
         if (std::exchange(m_gaplessStart, false)) {
             // The output went on with the entry moved on to; its own end counts when heard.
             endGapless();
+            // The end of the entry before may have been told after this one started.
+            refreshEof();
         }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(e.data);
-        if (e.reply_userdata == kEofReached)
+        if (e.reply_userdata == kEofReached && !m_gaplessStart)
             m_eof = p->format == MPV_FORMAT_FLAG && *static_cast<const int*>(p->data) != 0;
         else if (e.reply_userdata == kDuration)
             m_duration = p->format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(p->data) : 0;

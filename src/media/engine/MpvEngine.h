@@ -66,6 +66,8 @@ public:
     // Once the queued entry is heard: the end of the current one is again its last sample heard.
     void endGapless();
     qint64 queuedEntry() const { return m_queuedEntry; }
+    // Moved on to the queued entry, whose playback has not started yet: its time means nothing.
+    bool startingQueued() const { return m_gaplessStart; }
     // The entry whose unload was last told as an incident.
     qint64 unloadedEntry() const { return m_unloadedEntry; }
     // The length of the entry the core left for the queued one, as last reported.
