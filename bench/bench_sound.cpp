@@ -211,10 +211,15 @@ int main(int argc, char** argv) {
         std::printf("bench_sound: needs the private session's X and sound server, and ffmpeg\n");
         return 0;
     }
+    // "lists" or "start" runs only that part.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir dir;
     int sinks = 0;
-    for (const char* suffix : {"wav", "mp3", "mid"})
-        listOf(QString::fromLatin1(suffix), dir, sinks);
-    startToSound(dir, sinks);
+    if (only != "start") {
+        for (const char* suffix : {"wav", "mp3", "mid"})
+            listOf(QString::fromLatin1(suffix), dir, sinks);
+    }
+    if (only != "lists")
+        startToSound(dir, sinks);
     return 0;
 }

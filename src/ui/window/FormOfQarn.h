@@ -298,6 +298,9 @@ private:
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();
+    // The start-up's steps for a file that plays at once, once the window is up and the media
+    // module loaded.
+    void startWithLoadedEngine();
     void applyTheme();
     void layOutTheme(int space);
     void changeWindowFlags(Qt::WindowFlags which, bool on);
@@ -327,6 +330,8 @@ private:
     bool m_startupPending = false;
     bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
     bool m_playAfterStartup = false;
+    bool m_engineLoaded = false; // the module loaded for a file that plays at once
+    bool m_windowUp = false;     // the start-up's media steps may run
     QStringList m_heldCommands;
     bool m_inTray = false;
     bool m_minimized = false;

@@ -40,6 +40,10 @@ QString absoluteArgument(const QString& a) {
     return qarn::looksLikeUrl(a) ? a : QFileInfo(a).absoluteFilePath();
 }
 
+bool playsAtOnce(const QString& argument) {
+    return argument == QLatin1String("-play") || (!argument.isEmpty() && !isSwitch(argument));
+}
+
 } // namespace
 
 void TFormOfQarn::FormCreate() {
@@ -54,6 +58,16 @@ void TFormOfQarn::FormCreate() {
     qarn::removeStaleTemporaries(qarn::settingsFile("Last.qpl"));
     Label1->setText(QStringLiteral("no file\n"));
     Label1->adjustSize();
+    // A file that plays at once needs the media module: its load (a quarter of a second, most
+    // of it libmpv's libraries) runs while the window is built and shown.
+    if (playsAtOnce(m_startup.argument)) {
+        m_engineLoading = true;
+        MediaPlayer1->prepareEngine([this] {
+            m_engineLoaded = true;
+            if (m_windowUp)
+                startWithLoadedEngine();
+        });
+    }
     try {
         ThemeCreator(QString());
     } catch (...) {
@@ -81,18 +95,19 @@ void TFormOfQarn::readSystemVolume() {
 }
 
 void TFormOfQarn::loadStartupMedia(const QString& argument) {
-    const bool playsAtOnce =
-        argument == QLatin1String("-play") || (!argument.isEmpty() && !isSwitch(argument));
-    if (!playsAtOnce) {
+    if (!playsAtOnce(argument)) {
         runStartupSteps(argument, true);
         return;
     }
-    m_engineLoading = true;
-    MediaPlayer1->prepareEngine([this, argument] {
-        if (!std::exchange(m_engineLoading, false))
-            return; // a close got there first
-        runStartupSteps(argument, false);
-    });
+    m_windowUp = true;
+    if (m_engineLoaded)
+        startWithLoadedEngine();
+}
+
+void TFormOfQarn::startWithLoadedEngine() {
+    if (!std::exchange(m_engineLoading, false))
+        return; // a close got there first
+    runStartupSteps(m_startup.argument, false);
 }
 
 void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
