@@ -3,6 +3,7 @@
 // shuffle reaching the menu's ticks, and calls with nothing open answered without harm.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
+#include "PrivateBus.h"
 #include "TestEnv.h"
 #include "platform/PlayerFiles.h"
 
@@ -10,33 +11,13 @@
 
 using namespace qarn::test;
 
-namespace {
-
-struct Bus {
-    QProcess daemon;
-    QString address;
-    bool start() {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000))
-            return false;
-        address = QString::fromLatin1(daemon.readLine()).trimmed();
-        return !address.isEmpty();
-    }
-    ~Bus() {
-        daemon.terminate();
-        daemon.waitForFinished(3000);
-    }
-};
-
-} // namespace
-
 class TestE2eMpris : public QObject {
     Q_OBJECT
-    Bus m_bus;
+    PrivateBus m_bus;
 
     QProcessEnvironment env(const PlayerSandbox& box) const {
         QProcessEnvironment e = box.environment();
-        e.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
+        e.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
         return e;
     }
     // playerctl's answer for the player; the exit code through ok.
@@ -68,7 +49,7 @@ private slots:
         ensurePrivateRuntimeDir();
         if (!haveDisplay())
             QSKIP("needs the test X server");
-        QVERIFY(m_bus.start());
+        QVERIFY2(m_bus.start(), qPrintable(m_bus.errorString()));
     }
 
     void mediaKeysDriveTheWindowsCommands() {
@@ -115,7 +96,7 @@ private slots:
         ctl(box, {"position", "99"}); // past the end: ignored
         QVERIFY(ctl(box, {"position"}).toDouble() < 5.0);
         QProcess::execute("dbus-send",
-                          {"--bus=" + m_bus.address, "--print-reply",
+                          {"--bus=" + m_bus.address(), "--print-reply",
                            "--dest=org.mpris.MediaPlayer2.qarn_player", "/org/mpris/MediaPlayer2",
                            "org.mpris.MediaPlayer2.Player.SetPosition",
                            "objpath:/org/example/qarn/track/7", "int64:15000000"});
@@ -155,7 +136,7 @@ private slots:
         QCOMPARE(player->state(), QProcess::Running);
         // Quit closes the window the normal way: the settings are written.
         QFile::remove(box.programDir() + "/qarn-player.INI");
-        QProcess::execute("dbus-send", {"--bus=" + m_bus.address, "--print-reply",
+        QProcess::execute("dbus-send", {"--bus=" + m_bus.address(), "--print-reply",
                                         "--dest=org.mpris.MediaPlayer2.qarn_player",
                                         "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
         QVERIFY(player->waitForFinished(15000));
