@@ -15,12 +15,13 @@ _qarn_wait_for() {
   local what=$1
   shift
   for _ in $(seq 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "session.sh: $what did not come up within a minute" >&2
+  echo "session.sh: $what did not come up within a minute; the session's logs:" >&2
+  tail -n 5 "$QARN_RUN"/*.log >&2
   return 1
 }
 
 _qarn_has_window_manager() {
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
+  [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]
 }
 
 start_private_session() {
