@@ -88,6 +88,9 @@ private slots:
         QVERIFY2(install.code == 0, qPrintable(install.out));
     }
 
+    // What a failed uninstall left: the program folder has no write bit.
+    void cleanupTestCase() { removeTree(prefix()); }
+
     void installedLayout() {
         const QString lib = prefix() + "/lib/qarn-player/";
         for (const char* name :
