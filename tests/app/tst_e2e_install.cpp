@@ -136,12 +136,12 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(prefix() + "/bin/qarn-player", {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), kPlayerWaitMs);
 
         const Run second = run(prefix() + "/bin/qarn-player", {wav}, env());
         QCOMPARE(second.code, 0);
         first.terminate(); // closes the window the normal way
-        QVERIFY(first.waitForFinished(15000));
+        QVERIFY(first.waitForFinished(kPlayerWaitMs));
         QCOMPARE(first.exitCode(), 0);
 
         const QString folder = m_home.filePath(".config/qarn-player");

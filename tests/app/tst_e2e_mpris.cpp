@@ -40,7 +40,7 @@ class TestE2eMpris : public QObject {
     }
     void close(QProcess& p) {
         p.terminate();
-        QVERIFY(p.waitForFinished(15000));
+        QVERIFY(p.waitForFinished(kPlayerWaitMs));
         QCOMPARE(p.exitCode(), 0);
     }
 
@@ -61,7 +61,7 @@ private slots:
         const QString list = media.filePath("three.qpl");
         qarn::writeQpl(list, files);
         auto player = start(box, {list});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
 
         QCOMPARE(ctl(box, {"metadata", "--format",
                            "{{xesam:title}}|{{xesam:url}}|{{mpris:length}}|{{mpris:trackid}}"}),
@@ -76,7 +76,7 @@ private slots:
         QTRY_VERIFY(follow.canReadLine());
         QCOMPARE(follow.readLine().trimmed(), QByteArray("Playing"));
         ctl(box, {"play-pause"});
-        QTRY_VERIFY_WITH_TIMEOUT(follow.canReadLine(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(follow.canReadLine(), kPlayerWaitMs);
         QCOMPARE(follow.readLine().trimmed(), QByteArray("Paused"));
         follow.kill();
         follow.waitForFinished();
@@ -124,7 +124,7 @@ private slots:
         ini.close();
         qarn::writeQpl(box.programDir() + "/Last.qpl", {});
         auto player = start(box, {});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
         bool ok = true;
         ctl(box, {"play"}, &ok);
         QVERIFY(!ok); // an error on the bus, no box on the screen
@@ -139,7 +139,7 @@ private slots:
         QProcess::execute("dbus-send", {"--bus=" + m_bus.address(), "--print-reply",
                                         "--dest=org.mpris.MediaPlayer2.qarn_player",
                                         "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
-        QVERIFY(player->waitForFinished(15000));
+        QVERIFY(player->waitForFinished(kPlayerWaitMs));
         QCOMPARE(player->exitCode(), 0);
         QVERIFY(QFile::exists(box.programDir() + "/qarn-player.INI"));
     }
