@@ -88,6 +88,9 @@ private slots:
         QVERIFY2(install.code == 0, qPrintable(install.out));
     }
 
+    // What a failed uninstall left: the program folder has no write bit.
+    void cleanupTestCase() { removeTree(prefix()); }
+
     void installedLayout() {
         const QString lib = prefix() + "/lib/qarn-player/";
         for (const char* name :
@@ -133,12 +136,12 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(prefix() + "/bin/qarn-player", {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), kPlayerWaitMs);
 
         const Run second = run(prefix() + "/bin/qarn-player", {wav}, env());
         QCOMPARE(second.code, 0);
         first.terminate(); // closes the window the normal way
-        QVERIFY(first.waitForFinished(15000));
+        QVERIFY(first.waitForFinished(kPlayerWaitMs));
         QCOMPARE(first.exitCode(), 0);
 
         const QString folder = m_home.filePath(".config/qarn-player");

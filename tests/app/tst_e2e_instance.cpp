@@ -20,7 +20,7 @@ class TestE2eInstance : public QObject {
         QStringList found;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 15000 && (found = visibleWindows(pid)).isEmpty())
+        while (t.elapsed() < kPlayerWaitMs && (found = visibleWindows(pid)).isEmpty())
             QTest::qWait(100);
         return found;
     }
@@ -42,7 +42,7 @@ private slots:
 
         for (const QStringList& args : {QStringList{}, QStringList{"-next"}}) {
             auto second = box.start(args);
-            QVERIFY(second->waitForFinished(10000));
+            QVERIFY(second->waitForFinished(kPlayerWaitMs));
             QCOMPARE(second->exitStatus(), QProcess::NormalExit);
             QCOMPARE(second->exitCode(), 0);
         }
@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
         // A session ending the player closes it the normal way.
         first->terminate();
-        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(first->waitForFinished(kPlayerWaitMs));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
     }
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(waitForWindow(player->processId()).size(), 1);
         QCOMPARE(inode(), before);
         player->terminate();
-        QVERIFY(player->waitForFinished(10000));
+        QVERIFY(player->waitForFinished(kPlayerWaitMs));
         QVERIFY(player->readAllStandardError().contains("no single-instance lock"));
     }
 
@@ -109,8 +109,8 @@ private slots:
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(work.path());
         second.start(box.executable(), args);
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, kPlayerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kPlayerWaitMs);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(received.first(), QString(expected).replace("WD", work.path()));
         const QByteArray loaderLog = second.readAllStandardError();
@@ -124,7 +124,7 @@ private slots:
         qarn::InstanceLock lock(QFile::encodeName(box.runtimeDir()).toStdString());
         QCOMPARE(lock.tryAcquire(), qarn::InstanceLock::Result::Acquired);
         auto second = box.start({"-play"});
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(kPlayerWaitMs));
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(second->readAllStandardOutput(), QByteArray());
     }
@@ -136,7 +136,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         // One of them hands over (or finds nobody yet) and ends.
-        while (t.elapsed() < 15000 && a->state() == QProcess::Running &&
+        while (t.elapsed() < kPlayerWaitMs && a->state() == QProcess::Running &&
                b->state() == QProcess::Running)
             QTest::qWait(50);
         QProcess* survivor = a->state() == QProcess::Running ? a.get() : b.get();
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(ended->exitCode(), 0);
         QCOMPARE(waitForWindow(survivor->processId()).size(), 1);
         survivor->terminate();
-        survivor->waitForFinished(10000);
+        survivor->waitForFinished(kPlayerWaitMs);
     }
 
     void killedFirstCopyDoesNotBlockTheNext() {
@@ -153,11 +153,11 @@ private slots:
         auto first = box.start({});
         QCOMPARE(waitForWindow(first->processId()).size(), 1);
         ::kill(pid_t(first->processId()), SIGKILL);
-        QVERIFY(first->waitForFinished(5000));
+        QVERIFY(first->waitForFinished(kPlayerWaitMs));
         auto next = box.start({});
         QCOMPARE(waitForWindow(next->processId()).size(), 1);
         next->terminate();
-        QVERIFY(next->waitForFinished(10000));
+        QVERIFY(next->waitForFinished(kPlayerWaitMs));
     }
 };
 

@@ -126,7 +126,7 @@ void xdotool(const QStringList& args) {
 Window mainWindow(qint64 pid) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000) {
+    while (t.elapsed() < kPlayerWaitMs) {
         const QStringList shown = visibleWindows(pid);
         if (!shown.isEmpty())
             return Window(shown.first().toULong());
@@ -139,7 +139,7 @@ Window mainWindow(qint64 pid) {
 Window dockedTrayIcon(const XDisplay& x, qint64 pid, Window main) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < kPlayerWaitMs) {
         for (const QString& id : windowsOf(pid)) {
             const Window w = Window(id.toULong());
             if (w != main && x.viewable(w) && x.parent(w) != x.root() &&
@@ -176,7 +176,7 @@ QByteArray placed(const QByteArray& more = {}) {
 
 void closePlayer(QProcess& p) {
     p.terminate();
-    QVERIFY(p.waitForFinished(15000));
+    QVERIFY(p.waitForFinished(kPlayerWaitMs));
     QCOMPARE(p.exitCode(), 0);
 }
 
@@ -208,7 +208,7 @@ private slots:
         // The default theme: Play at (1, 0), the exit button ending at 146, the label from 147
         // down from 26; the panel between them is in the key colour.
         const QPoint panel = o + QPoint(150, 5);
-        QTRY_COMPARE_WITH_TIMEOUT(x.pixel(panel), desktop, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(x.pixel(panel), desktop, kPlayerWaitMs);
         QCOMPARE(x.pixel(o), desktop);
         QTRY_VERIFY(shows(x, o + QPoint(1, 0), box.programDir() + "/thems/default/play.bmp"));
         // The play picture's own left-out corner shows the desktop too.
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(w);
         const QString thems = box.programDir() + "/thems/default/";
         const QPoint play = x.origin(w) + QPoint(1, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
 
         const Window icon = dockedTrayIcon(x, player->processId(), w);
         QVERIFY2(icon, "the tray icon never docked");
@@ -264,7 +264,7 @@ private slots:
         };
         // A click pauses, and the window stays as it is.
         clickIcon(1);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
         QVERIFY(x.viewable(w));
 
         // Minimize: off the screen and out of the window manager's list.
@@ -288,7 +288,7 @@ private slots:
 
         // And a click plays again.
         clickIcon(1);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
         closePlayer(*player);
     }
 };

@@ -3,6 +3,7 @@
 // shuffle reaching the menu's ticks, and calls with nothing open answered without harm.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
+#include "PrivateBus.h"
 #include "TestEnv.h"
 #include "platform/PlayerFiles.h"
 
@@ -10,33 +11,13 @@
 
 using namespace qarn::test;
 
-namespace {
-
-struct Bus {
-    QProcess daemon;
-    QString address;
-    bool start() {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000))
-            return false;
-        address = QString::fromLatin1(daemon.readLine()).trimmed();
-        return !address.isEmpty();
-    }
-    ~Bus() {
-        daemon.terminate();
-        daemon.waitForFinished(3000);
-    }
-};
-
-} // namespace
-
 class TestE2eMpris : public QObject {
     Q_OBJECT
-    Bus m_bus;
+    PrivateBus m_bus;
 
     QProcessEnvironment env(const PlayerSandbox& box) const {
         QProcessEnvironment e = box.environment();
-        e.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address);
+        e.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
         return e;
     }
     // playerctl's answer for the player; the exit code through ok.
@@ -59,7 +40,7 @@ class TestE2eMpris : public QObject {
     }
     void close(QProcess& p) {
         p.terminate();
-        QVERIFY(p.waitForFinished(15000));
+        QVERIFY(p.waitForFinished(kPlayerWaitMs));
         QCOMPARE(p.exitCode(), 0);
     }
 
@@ -68,7 +49,7 @@ private slots:
         ensurePrivateRuntimeDir();
         if (!haveDisplay())
             QSKIP("needs the test X server");
-        QVERIFY(m_bus.start());
+        QVERIFY2(m_bus.start(), qPrintable(m_bus.errorString()));
     }
 
     void mediaKeysDriveTheWindowsCommands() {
@@ -80,7 +61,7 @@ private slots:
         const QString list = media.filePath("three.qpl");
         qarn::writeQpl(list, files);
         auto player = start(box, {list});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
 
         QCOMPARE(ctl(box, {"metadata", "--format",
                            "{{xesam:title}}|{{xesam:url}}|{{mpris:length}}|{{mpris:trackid}}"}),
@@ -95,7 +76,7 @@ private slots:
         QTRY_VERIFY(follow.canReadLine());
         QCOMPARE(follow.readLine().trimmed(), QByteArray("Playing"));
         ctl(box, {"play-pause"});
-        QTRY_VERIFY_WITH_TIMEOUT(follow.canReadLine(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(follow.canReadLine(), kPlayerWaitMs);
         QCOMPARE(follow.readLine().trimmed(), QByteArray("Paused"));
         follow.kill();
         follow.waitForFinished();
@@ -115,7 +96,7 @@ private slots:
         ctl(box, {"position", "99"}); // past the end: ignored
         QVERIFY(ctl(box, {"position"}).toDouble() < 5.0);
         QProcess::execute("dbus-send",
-                          {"--bus=" + m_bus.address, "--print-reply",
+                          {"--bus=" + m_bus.address(), "--print-reply",
                            "--dest=org.mpris.MediaPlayer2.qarn_player", "/org/mpris/MediaPlayer2",
                            "org.mpris.MediaPlayer2.Player.SetPosition",
                            "objpath:/org/example/qarn/track/7", "int64:15000000"});
@@ -143,7 +124,7 @@ private slots:
         ini.close();
         qarn::writeQpl(box.programDir() + "/Last.qpl", {});
         auto player = start(box, {});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
         bool ok = true;
         ctl(box, {"play"}, &ok);
         QVERIFY(!ok); // an error on the bus, no box on the screen
@@ -155,10 +136,10 @@ private slots:
         QCOMPARE(player->state(), QProcess::Running);
         // Quit closes the window the normal way: the settings are written.
         QFile::remove(box.programDir() + "/qarn-player.INI");
-        QProcess::execute("dbus-send", {"--bus=" + m_bus.address, "--print-reply",
+        QProcess::execute("dbus-send", {"--bus=" + m_bus.address(), "--print-reply",
                                         "--dest=org.mpris.MediaPlayer2.qarn_player",
                                         "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
-        QVERIFY(player->waitForFinished(15000));
+        QVERIFY(player->waitForFinished(kPlayerWaitMs));
         QCOMPARE(player->exitCode(), 0);
         QVERIFY(QFile::exists(box.programDir() + "/qarn-player.INI"));
     }

@@ -14,7 +14,7 @@ using namespace qarn::test;
 
 namespace {
 
-constexpr int kWaitMs = 20000; // catches a hang; the player needs far less
+constexpr int kWaitMs = kPlayerWaitMs; // catches a hang; the player needs far less
 
 // The window libmpv makes for a file's video is shown. Titles are compared here: xdotool's own
 // name search misses some video outputs' windows (SDL's title is UTF8_STRING only).

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace qarn::test {
 
@@ -28,11 +27,18 @@ bool PulseServer::start() {
     }
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(dir_->path()).mkdir(QStringLiteral("home"));
+    // The daemon takes PulseAudio's name on the session bus and ends when another server holds
+    // it, as the test session's own does on the session's bus: it gets a bus to itself.
+    if (!bus_.start()) {
+        error_ = bus_.errorString();
+        return false;
+    }
 
     // HOME too, so the daemon's cookie and state stay in the private folder.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_->path());
     env.insert(QStringLiteral("HOME"), dir_->filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
     env.remove(QStringLiteral("PULSE_SERVER"));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -42,27 +48,30 @@ bool PulseServer::start() {
                     QStringLiteral("--log-level=error"),
                     QStringLiteral("--load=module-null-sink sink_name=test"),
                     QStringLiteral("--load=module-native-protocol-unix")});
-    if (!process_.waitForStarted(5000)) {
+    if (!process_.waitForStarted(60000)) {
         error_ = process_.errorString();
+        stop();
         return false;
     }
+    // A generous bound: a loaded machine starts it slowly. Waiting on the process, not a sleep,
+    // is what lets an early exit be seen.
     const QString socket = dir_->filePath(QStringLiteral("pulse/native"));
-    QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        if (process_.state() != QProcess::Running) {
-            error_ =
-                QStringLiteral("pulseaudio ended at start (exit code %1)").arg(process_.exitCode());
-            return false;
-        }
         if (QFileInfo::exists(socket)) {
             QLocalSocket probe;
             probe.connectToServer(socket);
-            if (probe.waitForConnected(500))
+            if (probe.waitForConnected(1000))
                 return true;
         }
-        QThread::msleep(20);
+        if (process_.waitForFinished(20) || process_.state() != QProcess::Running) {
+            error_ =
+                QStringLiteral("pulseaudio ended at start (exit code %1)").arg(process_.exitCode());
+            stop();
+            return false;
+        }
     }
-    error_ = QStringLiteral("pulseaudio did not open its socket in time");
+    error_ = QStringLiteral("pulseaudio did not open its socket within a minute");
     stop();
     return false;
 }
@@ -72,9 +81,10 @@ void PulseServer::stop() {
         process_.terminate();
         if (!process_.waitForFinished(5000)) {
             process_.kill();
-            process_.waitForFinished(2000);
+            process_.waitForFinished(5000);
         }
     }
+    bus_.stop();
     dir_.reset();
 }
 

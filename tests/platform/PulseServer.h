@@ -1,6 +1,8 @@
 // A private PulseAudio daemon with a null sink, for tests that need the real sound server.
 #pragma once
 
+#include "PrivateBus.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,8 +12,8 @@
 namespace qarn::test {
 
 // Runs `pulseaudio` with only a null sink and the native protocol, in a private 0700 runtime
-// folder of its own, so it touches no session server. Clients reach it through address()
-// (for PULSE_SERVER). Stopped by stop() or the destructor.
+// folder and on a session bus of its own, so it touches no other sound server. Clients reach it
+// through address() (for PULSE_SERVER). Stopped by stop() or the destructor.
 class PulseServer {
 public:
     PulseServer() = default;
@@ -32,6 +34,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    PrivateBus bus_;
     QProcess process_;
     QString error_;
 };

@@ -1,17 +1,22 @@
 // A save killed at any moment leaves the old file or the new one, whole, and no temporary file
 // once the program has started again (the settings and the automatic playlist) or saved the
 // same file again (a saved playlist, a notes file). A child process saves two versions in turn
-// through the program's own save routes and is killed with SIGKILL at random moments.
+// through the program's own save routes and is killed with SIGKILL at random moments, aimed by
+// how long a save takes in this build on this machine right now.
 #include "core/notes/NoteText.h"
 #include "core/paths/ProgramDir.h"
 #include "core/settings/ProfileFile.h"
 #include "platform/Files.h"
 #include "platform/PlayerFiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <ctime>
 #include <functional>
@@ -23,6 +28,10 @@ using namespace qarn;
 namespace {
 
 constexpr int kInjections = 1000;
+// Kills go on past kInjections until some have landed inside a save and some after one, for at
+// most this long; only a machine that stalls for minutes reaches it.
+constexpr int kAimingDeadlineMs = 120'000;
+constexpr qint64 kWidestWindowNs = 1'000'000'000;
 
 using Save = std::function<void(const QString& path, bool second)>;
 
@@ -60,6 +69,22 @@ QStringList temporariesIn(const QString& folder) {
     return QDir(folder).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
 }
 
+// How long one save takes, in nanoseconds: the median of a few, as a sanitizer build or a busy
+// machine makes it now. The file is left as the last of them saved it.
+qint64 saveTime(const Save& save, const QString& path) {
+    std::array<qint64, 7> times{};
+    bool next = true;
+    for (qint64& t : times) {
+        QElapsedTimer clock;
+        clock.start();
+        save(path, next);
+        t = clock.nsecsElapsed();
+        next = !next;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 class TestCrashSafeSaves : public QObject {
@@ -85,21 +110,43 @@ private slots:
         const QByteArray first = bytesAfter(save, path, false);
         QVERIFY(first != second && !first.isEmpty() && !second.isEmpty());
 
+        // Kills anywhere in the child's first two saves, timed from the moment it starts the
+        // first: in each step of a save and between the two. Should the machine get slower so
+        // that none lands after a save, or none inside one, the window widens.
+        qint64 window = 2 * saveTime(save, path);
+        bytesAfter(save, path, false);
         int broken = 0;
         int sawSecond = 0;
         int leftTemporaries = 0;
+        int kills = 0;
         auto* random = QRandomGenerator::global();
-        for (int i = 0; i < kInjections; ++i) {
+        const QDeadlineTimer aiming(kAimingDeadlineMs);
+        while (kills < kInjections ||
+               ((sawSecond == 0 || leftTemporaries == 0) && !aiming.hasExpired())) {
+            if (kills > 0 && kills % 100 == 0 && (sawSecond == 0 || leftTemporaries == 0))
+                window = qMin(2 * window, kWidestWindowNs);
+            ++kills;
+            int ready[2];
+            QCOMPARE(::pipe(ready), 0);
             const pid_t child = ::fork();
             if (child == 0) {
+                ::close(ready[0]);
+                const char go = 1;
+                if (::write(ready[1], &go, 1) != 1)
+                    ::_exit(1);
                 for (bool next = true;; next = !next)
                     save(path, next);
             }
-            // Anywhere in the first few saves: before, in and after each step of one.
-            const timespec wait{0, long(random->bounded(4000)) * 1000};
+            ::close(ready[1]);
+            char go = 0;
+            const bool started = ::read(ready[0], &go, 1) == 1;
+            ::close(ready[0]);
+            const qint64 ns = random->bounded(window);
+            const timespec wait{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
             ::nanosleep(&wait, nullptr);
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
+            QVERIFY(started);
 
             QFile f(path);
             const QByteArray now = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -120,8 +167,8 @@ private slots:
         // The kills must have landed both between saves and inside them.
         QVERIFY(sawSecond > 0);
         QVERIFY(leftTemporaries > 0);
-        qInfo("%s: %d kills, %d left a temporary file, 0 broken", qPrintable(name), kInjections,
-              leftTemporaries);
+        qInfo("%s: %d kills within %lld us: %d left a temporary, %d the second version, 0 broken",
+              qPrintable(name), kills, window / 1000, leftTemporaries, sawSecond);
     }
 
     // Only the temporaries of that file go: another file's, a link and an unrelated name stay.

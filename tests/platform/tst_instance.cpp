@@ -8,6 +8,7 @@
 #include "platform/RuntimeDir.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
@@ -266,27 +267,41 @@ private slots:
     // commands sent meanwhile are still carried out, and the channel serves again afterwards.
     void floodOfHostileClientsLeavesGenuineCommandsThrough() {
         int ready[2];
-        QVERIFY(::pipe(ready) == 0);
+        int done[2];
+        QVERIFY(::pipe(ready) == 0 && ::pipe(done) == 0);
         const std::string path = bytesOf(socketPath());
         const pid_t child = ::fork();
         if (child == 0) {
             const std::vector<int> fds = test::openHostileClients(path, 1000);
             (void)!::write(ready[1], "1", 1);
-            ::sleep(4);
+            // The clients stay until the genuine command is through, however long that takes.
+            ::close(done[1]);
+            char end = 0;
+            (void)!::read(done[0], &end, 1);
             ::_exit(0);
         }
+        ::close(ready[1]);
+        ::close(done[0]);
+        // The child ends once the pipe closes, also when a check below fails.
+        bool released = false;
+        const auto releaseClients = [&] {
+            if (std::exchange(released, true))
+                return;
+            ::close(done[1]);
+            ::waitpid(child, nullptr, 0);
+            ::close(ready[0]);
+        };
+        const auto onFailure = qScopeGuard(releaseClients);
         char c = 0;
         QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
         bool sent = false;
-        std::thread sender([&] { sent = send(socketPath(), encodeForwardRecord("-next"), 30000); });
-        QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-next"), 20000);
+        std::thread sender([&] { sent = send(socketPath(), encodeForwardRecord("-next"), 60000); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-next"), 60000);
         sender.join();
         QVERIFY(sent);
         for (const QString& text : m_received)
             QVERIFY2(text == "-next" || text == "-noread", qPrintable(text));
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        releaseClients();
         bool again = false;
         std::thread after([&] { again = send(socketPath(), encodeForwardRecord("-last"), 10000); });
         QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-last"), 10000);

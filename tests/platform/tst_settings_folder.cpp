@@ -1,5 +1,6 @@
 // Where the settings live: beside a program folder the user may write, else in the user's
 // configuration folder, made private when first needed.
+#include "TestEnv.h"
 #include "core/paths/SettingsDir.h"
 #include "platform/Files.h"
 #include "platform/SettingsFolder.h"
@@ -22,6 +23,9 @@ class TestSettingsFolder : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    // A read-only folder left by a failed check goes too.
+    void cleanupTestCase() { qarn::test::removeTree(m_dir.path()); }
+
     void folderFromProgramFolderAndEnvironment_data() {
         QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("xdg");

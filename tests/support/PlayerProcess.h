@@ -11,6 +11,10 @@
 
 namespace qarn::test {
 
+// How long a test waits for the real player to do what it was asked (show a window, react to a
+// click or a command, end): a bound for a failure on a loaded machine, not a speed it is held to.
+constexpr int kPlayerWaitMs = 60000;
+
 class PlayerSandbox {
 public:
     PlayerSandbox();

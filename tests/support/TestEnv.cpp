@@ -6,8 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qarn::test {
 
@@ -32,6 +35,35 @@ QByteArray readBytes(const QString& fileName) {
 
 QString findTool(const QString& name) {
     return QStandardPaths::findExecutable(name);
+}
+
+namespace {
+
+bool removeTreeBytes(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path.constData()) == 0;
+    ::chmod(path.constData(), 0700);
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray& name : names)
+        removeTreeBytes(path + '/' + name);
+    return ::rmdir(path.constData()) == 0;
+}
+
+} // namespace
+
+bool removeTree(const QString& path) {
+    return !path.isEmpty() && removeTreeBytes(QFile::encodeName(path));
 }
 
 } // namespace qarn::test

@@ -18,4 +18,9 @@ QByteArray readBytes(const QString& fileName);
 // Path of an executable looked up on PATH, or empty.
 QString findTool(const QString& name);
 
+// Removes a folder and all in it by the file system's bytes, giving folders back their write
+// bits first: QTemporaryDir can neither name a file whose name is not in the locale's encoding
+// nor empty a read-only folder (unless run by root). True when nothing is left.
+bool removeTree(const QString& path);
+
 } // namespace qarn::test

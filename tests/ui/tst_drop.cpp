@@ -69,7 +69,7 @@ private slots:
         qarn::setProgramDir(dir());
         qarn::test::shownBoxes().clear();
         w = std::make_unique<TFormOfQarn>(qarn::StartupInputs{});
-        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
         w->Playlist->ClearPlaylist();
         w->Playlist->AppendPath("/already/there.wav");
         // The tree the rows below drop from.

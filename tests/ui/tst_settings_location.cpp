@@ -53,7 +53,7 @@ class TestSettingsLocation : public QObject {
     QString config() const { return m_dir->filePath("config/qarn-player"); }
     void create() {
         w = std::make_unique<TFormOfQarn>(qarn::StartupInputs{});
-        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
     }
     void closeWindow() {
         QCloseEvent e;

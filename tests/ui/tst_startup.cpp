@@ -28,8 +28,32 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// This process's child of that name, or 0.
+pid_t childNamed(const QByteArray& name) {
+    const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, the last ')' ends it.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (close > 0 && line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1) == name &&
+            rest.size() > 1 && rest[1].toLongLong() == ::getpid())
+            return pid_t(pid.toLongLong());
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -49,7 +73,7 @@ class TestStartup : public QObject {
         inputs.argument = argument;
         w = std::make_unique<TFormOfQarn>(inputs);
         // The playlist is filled once the window is up, the file's check or load done.
-        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
     }
     // Stops where the start-up's file is named but its check has not answered yet.
     void startWithoutWaiting(const QString& argument) {
@@ -74,7 +98,11 @@ private slots:
         c = qarn::test::writeWav(dir() + "/c.wav", 2000, 880);
         qarn::test::shownBoxes().clear();
     }
-    void cleanup() { w.reset(); }
+    void cleanup() {
+        w.reset();
+        // A stored name that is not UTF-8 is a file QTemporaryDir cannot remove.
+        qarn::test::removeTree(dir());
+    }
 
     void startupPaths_data() {
         QTest::addColumn<QString>("argument");
@@ -168,11 +196,27 @@ private slots:
         w->PlayClick();
         QVERIFY(w->IsPlaying);
         QCOMPARE(w->MediaPlayer1->mode(), MediaDevice::Mode::Playing);
-        QTRY_VERIFY(!w->startupPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
         QVERIFY(w->IsPlaying);
         QCOMPARE(w->CurrentIndex(), 0);
         QVERIFY(w->TrackBar1->maximum() > 0);
         QCOMPARE(w->TrackBar1->maximum(), int(w->MediaPlayer1->Length()));
+        QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    // A starved machine can keep the check from answering in time: the last file is still
+    // opened, by the engine, not taken for one that does not open.
+    void lastFileWhoseCheckDoesNotAnswerInTimeIsOpened() {
+        qarn::test::writeBytes(ini(), "[Init]\nLastFile=" + c.toUtf8() + "\n");
+        startWithoutWaiting(QString());
+        const pid_t probe = childNamed("qarn-probe");
+        QVERIFY(probe > 0);
+        QCOMPARE(::kill(probe, SIGSTOP), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
+        QVERIFY(w->MediaPlayer1->isOpen());
+        QCOMPARE(w->CurrentIndex(), 0);
+        QCOMPARE(w->TrackBar1->maximum(), int(w->MediaPlayer1->Length()));
+        QVERIFY(w->TrackBar1->maximum() > 0);
         QVERIFY(qarn::test::shownBoxes().isEmpty());
     }
 
@@ -181,7 +225,7 @@ private slots:
         startWithoutWaiting(QString());
         w->OnWM_COPYDATA('"' + a + '"');
         QCOMPARE(w->PathList(), QStringList{c});
-        QTRY_VERIFY(!w->startupPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
         QCOMPARE(w->PathList(), (QStringList{c, a}));
         QCOMPARE(w->CurrentIndex(), 1);
         QCOMPARE(w->MediaPlayer1->FileName(), a);
@@ -211,7 +255,7 @@ private slots:
         if (playBeforeTheAnswer) {
             startWithoutWaiting(QString());
             w->PlayClick();
-            QTRY_VERIFY(!w->startupPending());
+            QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
         } else {
             create(QString());
             QVERIFY(qarn::test::shownBoxes().isEmpty());
