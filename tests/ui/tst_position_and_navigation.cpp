@@ -168,14 +168,16 @@ private slots:
             // The last entry current: after it comes the first.
             w->setCurrentIndex(2);
         }
-        // Past the end: another file, or the same one from its start again.
+        // Past the end: another file, or the same one from its start again. The engine's time
+        // may step back a little on a loaded machine, so "again" means from near the end.
         const QString before = playing();
+        const qint64 length = w->MediaPlayer1->Length();
         qint64 furthest = 0;
         const auto pastTheEnd = [&] {
             w->Timer1Timer();
             const qint64 at = w->MediaPlayer1->Position();
             furthest = std::max(furthest, at);
-            return playing() != before || (furthest > 1000 && at < 500);
+            return playing() != before || (furthest > length - 200 && at < 500);
         };
         QTRY_VERIFY_WITH_TIMEOUT(pastTheEnd(), 15000);
         QCOMPARE(playing(), plays);
