@@ -113,10 +113,7 @@ public:
 };
 
 QStringList windowsOf(qint64 pid) {
-    QProcess x;
-    x.start("xdotool", {"search", "--pid", QString::number(pid)});
-    x.waitForFinished(5000);
-    return QString::fromLatin1(x.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return xdotoolSearch({"--pid", QString::number(pid)});
 }
 
 void xdotool(const QStringList& args) {

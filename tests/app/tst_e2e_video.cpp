@@ -26,8 +26,7 @@ bool videoWindowShown(qint64 pid, const QString& file) {
         return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
     };
     const QString title = QFileInfo(file).fileName() + " - Qarn player";
-    const QString windows = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
-    for (const QString& window : windows.split('\n', Qt::SkipEmptyParts))
+    for (const QString& window : xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}))
         if (xdotool({"getwindowname", window}) == title)
             return true;
     return false;

@@ -63,12 +63,27 @@ QString pactl(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+QStringList xdotoolSearch(const QStringList& args) {
+    // xdotool ends on an X error when a window of another client goes away while it walks the
+    // tree (other tests run players on the same display): that walk says nothing of the windows
+    // looked for, so it is made again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QProcess x;
+        x.start("xdotool", QStringList{"search"} + args);
+        if (!x.waitForFinished(kPlayerWaitMs)) {
+            x.kill();
+            x.waitForFinished();
+            continue;
+        }
+        if (!x.readAllStandardError().contains("X Error"))
+            return QString::fromLatin1(x.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
 QStringList visibleWindows(qint64 pid, const QString& title) {
-    QProcess x;
-    x.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                        '^' + title + '$'});
-    x.waitForFinished(5000);
-    return QString::fromLatin1(x.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return xdotoolSearch(
+        {"--all", "--onlyvisible", "--pid", QString::number(pid), "--name", '^' + title + '$'});
 }
 
 bool haveDisplay() {

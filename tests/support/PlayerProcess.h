@@ -37,6 +37,9 @@ private:
     bool m_ok = false;
 };
 
+// The windows `xdotool search <args>` finds, from a search that saw the whole tree.
+QStringList xdotoolSearch(const QStringList& args);
+
 // Visible top-level windows of a process with exactly this title (xdotool).
 QStringList visibleWindows(qint64 pid, const QString& title = "Qarn_player");
 
