@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player needs to build and run; with --test, also what the
 # tests need (X server, window manager, tray host, sound server, ffmpeg for fixtures); with
-# --fuzz, the compiler and libFuzzer for scripts/fuzz.sh.
+# --fuzz, the compiler and libFuzzer for scripts/fuzz.sh (both flags may be given).
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -21,8 +21,10 @@ test_pkgs=(
 )
 fuzz_pkgs=(clang-14 libfuzzer-14-dev)
 pkgs=("${build_pkgs[@]}")
-[ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")
-[ "${1:-}" = "--fuzz" ] && pkgs+=("${fuzz_pkgs[@]}")
+for flag in "$@"; do
+  [ "$flag" = "--test" ] && pkgs+=("${test_pkgs[@]}")
+  [ "$flag" = "--fuzz" ] && pkgs+=("${fuzz_pkgs[@]}")
+done
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -78,13 +78,28 @@ start_private_session() {
   pactl set-default-sink test >/dev/null 2>&1 || true
 }
 
+# Whether a process has ended; a zombie not yet reaped has.
+_qarn_ended() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+  [[ $state == Z* ]]
+}
+
+# Signals the processes (a group when given as -PID) and waits for them to end, killing what is
+# left after ten seconds. Polled: bash's own wait can hang in a trap run for a signal.
+_qarn_stop() {
+  local p pid
+  for p in "$@"; do kill -- "$p" 2>/dev/null || true; done
+  for p in "$@"; do
+    pid=${p#-}
+    for _ in $(seq 100); do _qarn_ended "$pid" && break; sleep 0.1; done
+    _qarn_ended "$pid" || kill -9 -- "$p" 2>/dev/null || true
+  done
+}
+
 stop_private_session() {
-  for p in "${QARN_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${QARN_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+  [ ${#QARN_PIDS[@]} -eq 0 ] || _qarn_stop "${QARN_PIDS[@]}"
   # The bus last, with what it started (the accessibility bus, for one).
-  if [ -n "${QARN_BUS_PID:-}" ]; then
-    kill -- "-$QARN_BUS_PID" 2>/dev/null || true
-    wait "$QARN_BUS_PID" 2>/dev/null || true
-  fi
+  [ -z "${QARN_BUS_PID:-}" ] || _qarn_stop "-$QARN_BUS_PID"
   rm -rf "$QARN_RUN"
 }

@@ -9,7 +9,8 @@ build=build-test
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${QARN_SANITIZE:-0}" = "1" ]; then
   build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DQARN_SANITIZE=ON)
+  # The benchmarks are never run from here; the first pass's build still compiles them.
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DQARN_SANITIZE=ON -DQARN_BENCH=OFF)
   # The display and audio driver libraries keep allocations until exit; leaks are not ours.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

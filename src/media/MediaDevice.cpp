@@ -18,8 +18,10 @@ namespace {
 bool s_nullOutputs = false;
 QString s_moduleDir;
 
-// A file the engine takes longer than this to open would freeze the player when played.
-constexpr int kProbeTimeoutMs = 20000;
+// A file the engine takes longer than this to open would freeze the player when played. Shorter
+// than the engine's own deadline for an open, which the probe keeps too: a probe starved by a
+// busy machine is stopped here, as no answer, before its engine can call the file unopenable.
+constexpr int kProbeTimeoutMs = 10000;
 
 // Only the program's own copies, beside the executable. Asked on the UI thread.
 QString moduleDir() {

@@ -14,7 +14,7 @@ void recordBoxes();
 void prepareWindowTests();
 
 // How long a test waits for the window's start-up to end: longer than the start-up's own deadline
-// for checking the file it reopens (20 s) and the engine's open that follows it, so that only a
+// for checking the file it reopens and the engine's open that follows it, so that only a
 // start-up that never ends runs into it.
 constexpr int kStartupWaitMs = 120000;
 

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -599,7 +600,9 @@ private slots:
                 d->setDirectory(dir());
                 edit->setFocus();
                 QTest::keyClicks(edit, dir() + "/");
-                for (int i = 0; i < 100 && !listShown; ++i) {
+                // The folder's entries come from a thread of the file system model.
+                const QDeadlineTimer deadline(60000);
+                while (!listShown && !deadline.hasExpired()) {
                     edit->completer()->complete();
                     QTest::qWait(20);
                     listShown = edit->completer()->popup()->isVisible();
