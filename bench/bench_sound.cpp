@@ -1,10 +1,13 @@
 // What a listener hears, timed: the real player plays into a null sink of its own whose monitor
 // is recorded. Prints, for lists of 20 one-second entries (WAV, MP3, MIDI), the longest silence at
 // an advance and the time lost at the end of an entry; and the time from a request to the first
-// sound for a file given as an argument, a forwarded file and Play of the reopened last file.
+// sound for a file given as an argument, a forwarded file and Play of the reopened last file; and
+// the time from a sound server's return (PulseAudio, pipewire-pulse, the PipeWire stack) to the
+// playing file heard again.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
 #include "SoundMonitor.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
@@ -203,6 +206,67 @@ void startToSound(QTemporaryDir& dir, int& sinks) {
                 kRuns, median(argument), median(forwarded), median(reopened));
 }
 
+// The time from the server answering again to the first sound on its sink, in ms; -1 when
+// nothing is heard within 20 s.
+qint64 soundAfterReturn(SoundServer& server, qint64 back) {
+    SinkRecorder rec;
+    rec.setEnvironment(server.clientEnvironment());
+    if (!rec.record(QString::fromLatin1(SoundServer::kSink)))
+        return -1;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        spin(50);
+        const std::vector<int> windows =
+            classifyWindows(rec.samples(), SinkRecorder::kRate, 20, {noteFrequency(kNotes[0])});
+        for (size_t i = 0; i + 1 < windows.size(); ++i) {
+            if (windows[i] >= 0 && windows[i + 1] >= 0)
+                return rec.firstSampleClockMs() + qint64(i) * 20 - back;
+        }
+    }
+    return -1;
+}
+
+void serverReturns(QTemporaryDir& dir) {
+    const QString tone = writeTones(dir.filePath("long.wav"), {kNotes[0]}, 60000);
+    struct Case {
+        const char* what;
+        SoundServer::Kind kind;
+        bool wholeStack;
+    };
+    for (const Case& c : {Case{"a PulseAudio daemon", SoundServer::Kind::PulseAudio, true},
+                          Case{"pipewire-pulse", SoundServer::Kind::PipeWire, false},
+                          Case{"the PipeWire stack", SoundServer::Kind::PipeWire, true}}) {
+        std::vector<double> delays;
+        for (int run = 0; run < kRuns; ++run) {
+            SoundServer server(c.kind);
+            PlayerSandbox sandbox;
+            if (!server.start() || !sandbox.isValid())
+                break;
+            QProcess player;
+            player.setProcessEnvironment(server.clientEnvironment(sandbox.environment()));
+            player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            player.start(sandbox.executable(), {tone});
+            if (soundAfterReturn(server, clockMs()) < 0) // playing, heard
+                break;
+            if (c.wholeStack)
+                server.stop();
+            else
+                server.stopPulseServer();
+            spin(1000);
+            if (!(c.wholeStack ? server.start() : server.startPulseServer()))
+                break;
+            const qint64 delay = soundAfterReturn(server, clockMs());
+            stopPlayer(player);
+            if (delay >= 0)
+                delays.push_back(double(delay));
+        }
+        std::printf("sound back after %s restarted, median of %zu: %.0f ms from the server "
+                    "answering (max %.0f)\n",
+                    c.what, delays.size(), median(delays),
+                    delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,15 +275,17 @@ int main(int argc, char** argv) {
         std::printf("bench_sound: needs the private session's X and sound server, and ffmpeg\n");
         return 0;
     }
-    // "lists" or "start" runs only that part.
+    // "lists", "start" or "servers" runs only that part.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir dir;
     int sinks = 0;
-    if (only != "start") {
+    if (only.isEmpty() || only == "lists") {
         for (const char* suffix : {"wav", "mp3", "mid"})
             listOf(QString::fromLatin1(suffix), dir, sinks);
     }
-    if (only != "lists")
+    if (only.isEmpty() || only == "start")
         startToSound(dir, sinks);
+    if (only.isEmpty() || only == "servers")
+        serverReturns(dir);
     return 0;
 }

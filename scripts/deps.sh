@@ -16,7 +16,7 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth openbox trayer x11-utils xdotool imagemagick
-  pulseaudio pulseaudio-utils ffmpeg
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber ffmpeg
   desktop-file-utils appstream dbus playerctl
 )
 fuzz_pkgs=(clang-14 libfuzzer-14-dev)

@@ -1,9 +1,11 @@
 // What reaches the ears: the real player plays playlists into a null sink of its own, whose
 // monitor is recorded and told apart by tone. Every entry is made of tones, so a lost end, a
-// doubled start or a silence between entries shows in the recording.
+// doubled start or a silence between entries shows in the recording. On the test session's
+// PulseAudio, or with QARN_TEST_SOUND_SERVER=pipewire on a PipeWire stack of the test's own.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
 #include "SoundMonitor.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 
 #include <QDeadlineTimer>
@@ -50,6 +52,13 @@ QString describe(const std::vector<ToneRun>& runs) {
     return parts.join(' ');
 }
 
+// The server everything plays on: the session's, or the test's own PipeWire.
+std::unique_ptr<SoundServer> s_server;
+
+QProcessEnvironment serverEnvironment(QProcessEnvironment base) {
+    return s_server ? s_server->clientEnvironment(base) : base;
+}
+
 class Player {
 public:
     explicit Player(const QString& sink) : m_sink(sink) {}
@@ -77,7 +86,7 @@ public:
 private:
     bool run(const QStringList& args, std::unique_ptr<QProcess>& p) {
         p = std::make_unique<QProcess>();
-        QProcessEnvironment env = m_sandbox.environment();
+        QProcessEnvironment env = serverEnvironment(m_sandbox.environment());
         env.insert("PULSE_SINK", m_sink);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -137,9 +146,15 @@ private slots:
         if (!haveFfmpeg() || findTool("parec").isEmpty())
             QSKIP("needs ffmpeg and parec (the test command installs them)");
         QVERIFY(m_dir.isValid());
+        if (qEnvironmentVariable("QARN_TEST_SOUND_SERVER") == QLatin1String("pipewire")) {
+            s_server = std::make_unique<SoundServer>(SoundServer::Kind::PipeWire);
+            QVERIFY2(s_server->start(), qPrintable(s_server->errorString()));
+        }
     }
+    void cleanupTestCase() { s_server.reset(); }
     void init() {
         m_rec = std::make_unique<SinkRecorder>();
+        m_rec->setEnvironment(serverEnvironment(QProcessEnvironment::systemEnvironment()));
         QVERIFY2(m_rec->start(QStringLiteral("qarn_heard_%1_%2")
                                   .arg(QCoreApplication::applicationPid())
                                   .arg(++m_sinks)),

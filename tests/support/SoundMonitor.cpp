@@ -11,8 +11,9 @@ namespace qarn::test {
 
 namespace {
 
-QString runPactl(const QStringList& args) {
+QString runPactl(const QStringList& args, const QProcessEnvironment& env) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral("pactl"), args);
     if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
@@ -45,12 +46,20 @@ SinkRecorder::~SinkRecorder() {
 
 bool SinkRecorder::start(const QString& name) {
     m_module = runPactl({"load-module", "module-null-sink", "sink_name=" + name,
-                         "sink_properties=device.description=" + name});
+                         "sink_properties=device.description=" + name},
+                        m_env);
     if (m_module.isEmpty()) {
         m_error = QStringLiteral("the sound server made no null sink");
         return false;
     }
+    return record(name);
+}
+
+bool SinkRecorder::record(const QString& name) {
     m_sink = name;
+    m_pending.clear();
+    m_samples.clear();
+    m_parec.setProcessEnvironment(m_env);
     m_parec.setProgram(QStringLiteral("parec"));
     m_parec.setArguments({"-d", name + ".monitor", "--raw", "--format=s16le",
                           "--rate=" + QString::number(kRate), "--channels=1", "--latency-msec=20"});
@@ -81,7 +90,7 @@ void SinkRecorder::stop() {
         m_parec.waitForFinished(5000);
     }
     if (!m_module.isEmpty())
-        runPactl({"unload-module", m_module});
+        runPactl({"unload-module", m_module}, m_env);
     m_module.clear();
 }
 

@@ -19,9 +19,13 @@ public:
     SinkRecorder(const SinkRecorder&) = delete;
     SinkRecorder& operator=(const SinkRecorder&) = delete;
 
+    // The sound server to use: the environment of pactl and parec (the session's by default).
+    void setEnvironment(const QProcessEnvironment& env) { m_env = env; }
     // Makes a null sink called name and records its monitor from the first sample the server
     // delivers; false with errorString() when the server or parec does not answer.
     bool start(const QString& name);
+    // Records an existing sink's monitor, as start() does, without making a sink.
+    bool record(const QString& sink);
     void stop();
     QString errorString() const { return m_error; }
     // For a player's environment (PULSE_SINK): its streams then play into this sink only.
@@ -37,6 +41,7 @@ public:
 
 private:
     QProcess m_parec;
+    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
     QString m_sink;
     QString m_module;
     QString m_error;

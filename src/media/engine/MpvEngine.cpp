@@ -2,6 +2,7 @@
 #include "media/engine/MpvEngine.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <mpv/client.h>
 
@@ -16,10 +17,32 @@ namespace qarn::playback {
 
 namespace {
 
-enum : quint64 { kEofReached = 1, kDuration };
+// Ids of observed properties and of requests whose replies are looked at.
+enum : quint64 {
+    kEofReached = 1,
+    kDuration,
+    kCurrentOutput,
+    kTimeFact,
+    kEofFact,
+    kDurationFact,
+    kIgnored,
+    kFirstRequest = 100,
+};
 constexpr int kSeekTimeoutMs = 5000;
 constexpr int kUnloadTimeoutMs = 3000;
-constexpr std::chrono::seconds kTerminateTimeout{5};
+// A command the core answers at once when it is not stuck (on a sound server, say).
+constexpr int kCommandTimeoutMs = 1000;
+constexpr int kFactsTimeoutMs = 1000;
+// The core answers a read at once unless it is stuck; the window must not be held longer.
+constexpr int kTimeReadMs = 50;
+// Long enough for a core held up by a display connection; short enough for an exit in time.
+constexpr std::chrono::milliseconds kTerminateTimeout{1500};
+// PipeWire just come back: its session manager (wireplumber) links a new stream only once it is
+// up itself, which may be a little after the Pulse server answers.
+constexpr int kPipeWireReopenDelayMs = 300;
+// The first connection to a server that answers takes milliseconds.
+constexpr int kServerVerdictMs = 50;
+constexpr char kServerOutputs[] = "pulse,alsa";
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
 
 void setOpt(mpv_handle* mpv, const char* name, const char* value) {
@@ -40,7 +63,7 @@ mpv_node textNode(const char* text) {
 // are used; from 0.35 on, "options" is a key/value list, which the client API takes as a map
 // of strings.
 int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result,
-             const char* flag) {
+             const char* flag, quint64 asyncReply) {
     std::vector<char*> optionKeys;
     std::vector<mpv_node> optionValues;
     for (const auto& [name, value] : options) {
@@ -60,11 +83,13 @@ int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options,
     mpv_node args{};
     args.format = MPV_FORMAT_NODE_MAP;
     args.u.list = &argList;
+    if (asyncReply != 0)
+        return mpv_command_node_async(mpv, asyncReply, &args);
     return mpv_command_node(mpv, &args, result);
 }
 
 MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
-    : QObject(parent), m_midi(std::make_shared<MidiProtocol>()) {
+    : QObject(parent), m_midi(std::make_shared<MidiProtocol>()), m_nextRequest(kFirstRequest) {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();
@@ -109,7 +134,13 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
         // Decoding stays on the processor (libmpv's default, made explicit): a hardware decoder
         // probe opens devices of its own.
         setOpt(m_mpv, "hwdec", "no");
-        setOpt(m_mpv, "ao", "pulse,alsa");
+        // The output is opened on the sound server only once it is known to answer (see
+        // useOutputs): a server that takes the connection and never answers holds the core for
+        // a minute. Watched from before the core starts, so the first load rarely waits.
+        m_server = std::make_unique<SoundServerWatch>();
+        connect(m_server.get(), &SoundServerWatch::stateChanged, this, &MpvEngine::onServerState);
+        m_outputs = "null";
+        setOpt(m_mpv, "ao", m_outputs.constData());
         // A longer server-side buffer means fewer wakeups: 0.5 % of a core instead of 1.3 % for
         // an MP3. Pause and seek still act at once (the stream is corked or flushed).
         setOpt(m_mpv, "pulse-buffer", "500");
@@ -129,7 +160,40 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
     // Observed rather than read: every read wakes the player core, and the tick reads often.
     mpv_observe_property(m_mpv, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kCurrentOutput, "current-ao", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
+}
+
+// The server's outputs once it answers or once nothing listens (they fail at once then, and a
+// system without a server plays through ALSA); none while a server may be taking connections
+// without answering.
+void MpvEngine::useOutputs() {
+    if (!m_mpv || !m_server)
+        return;
+    const auto state = m_server->state();
+    const QByteArray outputs =
+        state == SoundServerWatch::State::Ready || state == SoundServerWatch::State::Absent
+            ? QByteArray(kServerOutputs)
+            : QByteArray("null");
+    if (outputs != m_outputs) {
+        m_outputs = outputs;
+        postProperty("ao", outputs.constData());
+    }
+}
+
+void MpvEngine::onServerState(SoundServerWatch::State state) {
+    useOutputs();
+    if (state != SoundServerWatch::State::Ready)
+        return;
+    // Output that fell back to nothing (the server went away, or was not answering) is opened
+    // again where playback stands; the player's state does not change.
+    QTimer::singleShot(m_server->isPipeWire() ? kPipeWireReopenDelayMs : 0, this, [this] {
+        if (m_mpv && isLoaded() && m_server->state() == SoundServerWatch::State::Ready &&
+            m_currentOutput != "pulse") {
+            const char* reload[] = {"ao-reload", nullptr};
+            post(reload);
+        }
+    });
 }
 
 MpvEngine::~MpvEngine() {
@@ -198,6 +262,7 @@ void MpvEngine::handle(const mpv_event& e) {
     switch (e.event_id) {
     case MPV_EVENT_START_FILE:
         m_startedEntry = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
+        m_timePosKnown = false;
         if (m_queuedEntry != 0 && m_startedEntry == m_queuedEntry) {
             // The core moved on to what was queued; its failure to load is told as an unload.
             m_loadedEntry = m_queuedEntry;
@@ -207,11 +272,12 @@ void MpvEngine::handle(const mpv_event& e) {
         }
         break;
     case MPV_EVENT_FILE_LOADED:
+        m_fileLoadedEntry = m_startedEntry;
         if (m_loadedEntry != 0 && m_startedEntry == m_loadedEntry) {
             // Moved on to the queued entry. Its duration may equal the one before, which the
             // core then does not tell again.
             m_duration = 0;
-            mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &m_duration);
+            mpv_get_property_async(m_mpv, kDurationFact, "duration", MPV_FORMAT_DOUBLE);
         }
         if (m_loadingEntry != 0 && m_startedEntry == m_loadingEntry) {
             m_loadedEntry = m_loadingEntry;
@@ -264,15 +330,55 @@ void MpvEngine::handle(const mpv_event& e) {
             // The output went on with the entry moved on to; its own end counts when heard.
             endGapless();
             // The end of the entry before may have been told after this one started.
-            refreshEof();
+            requestFacts();
         }
         break;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (e.reply_userdata != 0 && e.reply_userdata == m_awaited) {
+            m_replied = true;
+            m_replyError = e.error;
+            m_replyEntry = 0;
+            const mpv_node& result = static_cast<const mpv_event_command*>(e.data)->result;
+            if (e.error >= 0 && result.format == MPV_FORMAT_NODE_MAP) {
+                for (int i = 0; i < result.u.list->num; ++i) {
+                    if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
+                        m_replyEntry = result.u.list->values[i].u.int64;
+                }
+            }
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        if (e.reply_userdata == kTimeFact) {
+            const auto* p = static_cast<const mpv_event_property*>(e.data);
+            m_timeAsked = false;
+            m_timePosKnown = e.error >= 0 && p->format == MPV_FORMAT_DOUBLE;
+            if (m_timePosKnown)
+                m_timePos = *static_cast<const double*>(p->data);
+            break;
+        }
+        if (e.reply_userdata != kEofFact && e.reply_userdata != kDurationFact)
+            break;
+        m_factsPending = qMax(m_factsPending - 1, 0);
+        const auto* p = static_cast<const mpv_event_property*>(e.data);
+        if (e.reply_userdata == kEofFact && !m_gaplessStart)
+            m_eof = e.error >= 0 && p->format == MPV_FORMAT_FLAG &&
+                    *static_cast<const int*>(p->data) != 0;
+        else if (e.reply_userdata == kDurationFact && e.error >= 0 &&
+                 p->format == MPV_FORMAT_DOUBLE)
+            m_duration = *static_cast<const double*>(p->data);
+        break;
+    }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(e.data);
-        if (e.reply_userdata == kEofReached && !m_gaplessStart)
+        if (e.reply_userdata == kEofReached && !m_gaplessStart) {
             m_eof = p->format == MPV_FORMAT_FLAG && *static_cast<const int*>(p->data) != 0;
-        else if (e.reply_userdata == kDuration)
+        } else if (e.reply_userdata == kDuration) {
             m_duration = p->format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(p->data) : 0;
+        } else if (e.reply_userdata == kCurrentOutput) {
+            m_currentOutput = p->format == MPV_FORMAT_STRING
+                                  ? QByteArray(*static_cast<char* const*>(p->data))
+                                  : QByteArray();
+        }
         break;
     }
     case MPV_EVENT_SHUTDOWN:
@@ -297,42 +403,111 @@ bool MpvEngine::waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
+int MpvEngine::call(mpv_node* args, int timeoutMs, qint64* entry) {
+    if (!m_mpv)
+        return MPV_ERROR_UNINITIALIZED;
+    const quint64 id = m_nextRequest++;
+    const int rc = mpv_command_node_async(m_mpv, id, args);
+    if (rc < 0)
+        return rc;
+    m_awaited = id;
+    m_replied = false;
+    waitFor([this] { return m_replied; }, timeoutMs);
+    m_awaited = 0;
+    if (!m_replied)
+        return kNoReply;
+    if (entry)
+        *entry = m_replyEntry;
+    return m_replyError;
+}
+
+int MpvEngine::call(const char** args, int timeoutMs) {
+    if (!m_mpv)
+        return MPV_ERROR_UNINITIALIZED;
+    const quint64 id = m_nextRequest++;
+    const int rc = mpv_command_async(m_mpv, id, args);
+    if (rc < 0)
+        return rc;
+    m_awaited = id;
+    m_replied = false;
+    waitFor([this] { return m_replied; }, timeoutMs);
+    m_awaited = 0;
+    return m_replied ? m_replyError : kNoReply;
+}
+
+void MpvEngine::post(const char** args) {
+    if (m_mpv)
+        mpv_command_async(m_mpv, kIgnored, args);
+}
+
+void MpvEngine::postProperty(const char* name, const char* value) {
+    if (!m_mpv)
+        return;
+    char* text = const_cast<char*>(value); // only read
+    mpv_set_property_async(m_mpv, kIgnored, name, MPV_FORMAT_STRING, &text);
+}
+
+// Notices about what was before (a previous file's end, a position before a seek) may still be
+// on their way: the core is asked, and its answers come after everything sent before them.
+void MpvEngine::requestFacts() {
+    if (!m_mpv)
+        return;
+    m_factsPending = 2;
+    mpv_get_property_async(m_mpv, kEofFact, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_get_property_async(m_mpv, kDurationFact, "duration", MPV_FORMAT_DOUBLE);
+}
+
+bool MpvEngine::waitForFacts(int timeoutMs) {
+    return waitFor([this] { return m_factsPending == 0; }, timeoutMs);
+}
+
 QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, int timeoutMs) {
     if (!m_mpv)
         return QStringLiteral("the media engine is not running");
+    QElapsedTimer clock;
+    clock.start();
+    if (m_server && m_server->state() == SoundServerWatch::State::Unknown)
+        m_server->waitForVerdict(kServerVerdictMs);
+    useOutputs();
     restoreVideo();
     m_windowClosed = m_unloaded = false;
-    mpv_node result;
-    const int rc = loadFile(m_mpv, url, fileOptions, &result, "replace");
+    const quint64 id = m_nextRequest++;
+    const int rc = loadFile(m_mpv, url, fileOptions, nullptr, "replace", id);
     // "replace" empties the core's playlist, and with it what was queued.
     if (std::exchange(m_queuedEntry, 0) != 0)
         endGapless();
     if (rc < 0)
         return QString::fromUtf8(mpv_error_string(rc));
-    m_loadingEntry = 0;
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
-                m_loadingEntry = result.u.list->values[i].u.int64;
-        }
-    }
-    mpv_free_node_contents(&result);
-    if (m_loadingEntry == 0)
-        return QStringLiteral("the media engine did not accept the file");
-    // A file still loaded was replaced on our request: its end is not an incident.
+    // A file still loaded is replaced on our request: its end is not an incident.
     m_endingEntry = m_loadedEntry;
     m_loadedEntry = 0;
+    m_loadingEntry = 0;
+    m_awaited = id;
+    m_replied = false;
+    waitFor([this] { return m_replied; }, timeoutMs);
+    m_awaited = 0;
+    if (!m_replied)
+        return QStringLiteral("opening took too long");
+    if (m_replyError < 0)
+        return QString::fromUtf8(mpv_error_string(m_replyError));
+    m_loadingEntry = m_replyEntry;
+    if (m_loadingEntry == 0)
+        return QStringLiteral("the media engine did not accept the file");
     m_loadError = 0;
     m_loadDone = false;
-    if (!waitFor([this] { return m_loadDone; }, timeoutMs)) {
+    if (m_fileLoadedEntry == m_loadingEntry) { // loaded before its reply was read
+        m_loadedEntry = std::exchange(m_loadingEntry, 0);
+        m_loadDone = true;
+    }
+    if (!waitFor([this] { return m_loadDone; },
+                 int(qMax<qint64>(timeoutMs - clock.elapsed(), 0)))) {
         unload();
         return QStringLiteral("opening took too long");
     }
     if (m_loadedEntry != 0) {
-        // Notices about the previous file may still be on their way; start from the truth.
-        refreshEof();
         m_duration = 0;
-        mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &m_duration);
+        requestFacts();
+        waitForFacts(kFactsTimeoutMs);
         return {};
     }
     return QString::fromUtf8(mpv_error_string(m_loadError ? m_loadError : MPV_ERROR_GENERIC));
@@ -348,7 +523,7 @@ void MpvEngine::unload() {
     m_loadedEntry = m_loadingEntry = 0;
     m_endingEntry = entry;
     const char* cmd[] = {"stop", nullptr};
-    mpv_command(m_mpv, cmd);
+    post(cmd);
     // Waiting lets the END_FILE arrive now, so a video window is gone when this returns.
     waitFor([this] { return m_endingEntry == 0; }, kUnloadTimeoutMs);
     m_endingEntry = 0;
@@ -360,25 +535,33 @@ qint64 MpvEngine::queue(const QByteArray& url, const FileOptions& fileOptions, Q
         return 0;
     }
     unqueue();
-    mpv_node result;
-    const int rc = loadFile(m_mpv, url, fileOptions, &result, "append");
+    const quint64 id = m_nextRequest++;
+    int rc = loadFile(m_mpv, url, fileOptions, nullptr, "append", id);
+    if (rc >= 0) {
+        m_awaited = id;
+        m_replied = false;
+        waitFor([this] { return m_replied; }, kCommandTimeoutMs);
+        m_awaited = 0;
+        rc = m_replied ? m_replyError : kNoReply;
+    }
+    if (rc == kNoReply) {
+        // Appended later all the same: taken back in the same order.
+        const char* clear[] = {"playlist-clear", nullptr};
+        post(clear);
+        *error = QStringLiteral("the media engine did not answer");
+        return 0;
+    }
     if (rc < 0) {
         *error = QString::fromUtf8(mpv_error_string(rc));
         return 0;
     }
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
-                m_queuedEntry = result.u.list->values[i].u.int64;
-        }
-    }
-    mpv_free_node_contents(&result);
+    m_queuedEntry = m_replyEntry;
     if (m_queuedEntry == 0)
         *error = QStringLiteral("the media engine did not accept the file");
     else
         // Kept open with the current format: other formats are converted, so nothing is
         // closed and opened again between two entries.
-        mpv_set_property_string(m_mpv, "gapless-audio", "yes");
+        postProperty("gapless-audio", "yes");
     return m_queuedEntry;
 }
 
@@ -387,15 +570,14 @@ void MpvEngine::unqueue() {
         return;
     // Everything but the entry being played goes; only the queued one is ever there.
     const char* cmd[] = {"playlist-clear", nullptr};
-    mpv_command(m_mpv, cmd);
+    post(cmd);
     m_queuedEntry = 0;
     endGapless();
 }
 
 void MpvEngine::endGapless() {
     m_gaplessStart = false;
-    if (m_mpv)
-        mpv_set_property_string(m_mpv, "gapless-audio", "no");
+    postProperty("gapless-audio", "no");
 }
 
 void MpvEngine::rewind() {
@@ -417,12 +599,11 @@ void MpvEngine::command(const QStringList& args) {
     for (const QByteArray& a : utf8)
         argv.push_back(a.constData());
     argv.push_back(nullptr);
-    mpv_command(m_mpv, argv.data());
+    post(argv.data());
 }
 
 void MpvEngine::setOption(const char* name, const QByteArray& value) {
-    if (m_mpv)
-        mpv_set_property_string(m_mpv, name, value.constData());
+    postProperty(name, value.constData());
 }
 
 void MpvEngine::setPaused(bool paused) {
@@ -434,53 +615,62 @@ void MpvEngine::setPaused(bool paused) {
         m_windowClosed = false;
     }
     int flag = paused ? 1 : 0;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(m_mpv, kIgnored, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvEngine::dropVideo() {
     if (m_mpv && isLoaded() && !m_videoDropped) {
-        mpv_set_property_string(m_mpv, "vid", "no");
+        postProperty("vid", "no");
         m_videoDropped = true;
     }
 }
 
 void MpvEngine::restoreVideo() {
     if (m_mpv && m_videoDropped)
-        mpv_set_property_string(m_mpv, "vid", "auto");
+        postProperty("vid", "auto");
     m_videoDropped = false;
 }
 
 void MpvEngine::seek(double seconds) {
     if (!isLoaded())
         return;
-    const QByteArray target = QByteArray::number(qMax(seconds, 0.0), 'f', 6);
-    const char* cmd[] = {"seek", target.constData(), "absolute+exact", nullptr};
+    const double target = qMax(seconds, 0.0);
+    const QByteArray text = QByteArray::number(target, 'f', 6);
+    const char* cmd[] = {"seek", text.constData(), "absolute+exact", nullptr};
     m_seekStarted = m_seekDone = false;
-    if (mpv_command(m_mpv, cmd) < 0)
+    if (call(cmd, kSeekTimeoutMs) < 0)
         return;
     waitFor([this] { return m_seekDone || !isLoaded(); }, kSeekTimeoutMs);
     m_seekStarted = false;
-    refreshEof();
+    // The time told next may have been read before the seek.
+    m_timePos = target;
+    m_timePosKnown = true;
+    requestFacts();
+    waitForFacts(kFactsTimeoutMs);
 }
 
-// The notice that a seek left the end may still be queued; callers look at once.
-void MpvEngine::refreshEof() {
-    int eof = 0;
-    if (m_mpv)
-        mpv_get_property(m_mpv, "eof-reached", MPV_FORMAT_FLAG, &eof);
-    m_eof = eof != 0;
+void MpvEngine::readTime() {
+    // One overdue answer is waited for once, not on every read until it comes.
+    if (!m_mpv || m_timeAsked)
+        return;
+    m_timeAsked = true;
+    mpv_get_property_async(m_mpv, kTimeFact, "time-pos", MPV_FORMAT_DOUBLE);
+    waitFor([this] { return !m_timeAsked; }, kTimeReadMs);
 }
 
-bool MpvEngine::heardPos(double* seconds) const {
-    return m_mpv && isLoaded() &&
-           mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, seconds) >= 0;
+bool MpvEngine::heardPos(double* seconds) {
+    if (!m_mpv || !isLoaded())
+        return false;
+    readTime();
+    if (!m_timePosKnown)
+        return false;
+    *seconds = m_timePos;
+    return true;
 }
 
-double MpvEngine::timePos() const {
-    double v = 0;
-    if (!m_mpv || mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &v) < 0)
-        return 0;
-    return v;
+double MpvEngine::timePos() {
+    readTime();
+    return m_timePosKnown ? m_timePos : 0;
 }
 
 } // namespace qarn::playback

@@ -1,7 +1,9 @@
-// One libmpv player core driven from the UI thread, with synchronous load, seek and pause.
+// One libmpv player core driven from the UI thread. Nothing here calls into the core and waits
+// for it unbounded: a core stuck on a sound server must not stop the window.
 #pragma once
 
 #include "media/engine/MidiStream.h"
+#include "media/engine/SoundServerWatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,9 +27,10 @@ using FileOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
 // libmpv's loadfile command (flag "replace" or "append") with its arguments named. Returns
 // mpv_command_node's result; on success *result holds the reply and must be freed with
-// mpv_free_node_contents.
+// mpv_free_node_contents. With asyncReply, the command is only sent: its reply comes as an
+// event with that id, and result is left alone.
 int loadFile(mpv_handle* mpv, const QByteArray& url, const FileOptions& options, mpv_node* result,
-             const char* flag = "replace");
+             const char* flag = "replace", quint64 asyncReply = 0);
 
 class MpvEngine : public QObject {
     Q_OBJECT
@@ -82,31 +85,60 @@ public:
     // Seeks exactly and waits until playback has restarted there.
     void seek(double seconds);
 
-    double timePos() const; // seconds, 0 when unknown
+    double timePos(); // seconds, 0 when unknown
     // Seconds heard of the current entry; negative while the end of the entry before it is still
     // being played. False when the core does not know yet (a file being started).
-    bool heardPos(double* seconds) const;
+    bool heardPos(double* seconds);
+    // The sound output the core has open ("pulse", "alsa", "null"), empty when none.
+    QByteArray currentOutput() const { return m_currentOutput; }
     // As last reported by the core (events are drained on the UI thread).
     double duration() const { return isLoaded() ? m_duration : 0; } // seconds, 0 when unknown
     bool eofReached() const { return isLoaded() && m_eof; }
 
 private:
+    static constexpr int kNoReply = -1000; // not one of libmpv's error codes
     static void wakeup(void* self);
     void drain();
     void handle(const mpv_event& event);
     bool waitFor(const std::function<bool()>& done, int timeoutMs);
+    // Sends a command and waits at most timeoutMs for its reply: the reply's error code, or
+    // kNoReply. *entry gets a loadfile's playlist entry.
+    int call(mpv_node* args, int timeoutMs, qint64* entry = nullptr);
+    int call(const char** args, int timeoutMs);
+    // Sends without waiting; the reply is not looked at.
+    void post(const char** args);
+    void postProperty(const char* name, const char* value);
+    // Asks for the end flag and the length again; the answers replace what was last told.
+    void requestFacts();
+    bool waitForFacts(int timeoutMs);
+    // Asks the core for its time, waiting briefly; while an answer is overdue, the last one.
+    void readTime();
+    void useOutputs();
+    void onServerState(SoundServerWatch::State state);
     void terminate();
-    void refreshEof();
     void restoreVideo();
     void report();
 
     // Shared with the core's end: streams may still run until the core is destroyed.
     std::shared_ptr<MidiProtocol> m_midi;
     mpv_handle* m_mpv = nullptr;
+    std::unique_ptr<SoundServerWatch> m_server; // none with null outputs
+    QByteArray m_outputs;                       // the output list last given to the core
+    QByteArray m_currentOutput;
+    double m_timePos = 0;
+    bool m_timePosKnown = false;
+    bool m_timeAsked = false; // a time request not answered yet
+    quint64 m_nextRequest;
+    quint64 m_awaited = 0; // the request call() waits for
+    bool m_replied = false;
+    int m_replyError = 0;
+    qint64 m_replyEntry = 0;
+    int m_factsPending = 0;
     std::atomic<bool> m_drainPosted{false};
     qint64 m_loadingEntry = 0;
     qint64 m_loadedEntry = 0;
     qint64 m_startedEntry = 0;
+    qint64 m_fileLoadedEntry = 0;
     qint64 m_endingEntry = 0; // unloaded on our request, its end not yet seen
     qint64 m_queuedEntry = 0;
     qint64 m_unloadedEntry = 0;

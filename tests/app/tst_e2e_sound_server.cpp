@@ -1,0 +1,232 @@
+// The sound server as desktops have it, under the real player: a PulseAudio daemon or PipeWire
+// with its Pulse server, going away and coming back while the player plays, absent at start, or
+// taking connections without answering. What is heard is recorded from the server's sink.
+#include "MediaFixtures.h"
+#include "PlayerProcess.h"
+#include "SoundMonitor.h"
+#include "SoundServer.h"
+#include "TestEnv.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace qarn::test;
+
+namespace {
+
+constexpr int kToneMs = 1500;
+constexpr int kWindowMs = 40;
+// Sound that did not come back is never heard; sound that does takes a second or two.
+constexpr int kHeardAgainMs = 10000;
+// No two a whole harmonic apart, so overtones are never taken for another tone.
+const std::vector<int> kNotes{72, 75, 78, 81, 85, 89, 92, 95, 98};
+
+std::vector<double> frequencies() {
+    std::vector<double> f;
+    for (int n : kNotes)
+        f.push_back(noteFrequency(n));
+    return f;
+}
+
+qint64 clockMs() {
+    QElapsedTimer t;
+    t.start();
+    return t.msecsSinceReference();
+}
+
+struct Heard {
+    int tone = -1;
+    qint64 atMs = 0; // on clockMs()
+};
+
+// The first tone played into the server's sink from now on, on a recording started now.
+std::optional<Heard> firstToneFrom(SoundServer& server, int timeoutMs) {
+    SinkRecorder rec;
+    rec.setEnvironment(server.clientEnvironment());
+    if (!rec.record(QString::fromLatin1(SoundServer::kSink)))
+        return std::nullopt;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(50);
+        const std::vector<int> windows =
+            classifyWindows(rec.samples(), SinkRecorder::kRate, kWindowMs, frequencies());
+        // Two windows of one tone in a row: the start of a tone, not a click.
+        for (size_t i = 0; i + 1 < windows.size(); ++i) {
+            if (windows[i] >= 0 && windows[i] == windows[i + 1])
+                return Heard{windows[i], rec.firstSampleClockMs() + qint64(i) * kWindowMs};
+        }
+    }
+    return std::nullopt;
+}
+
+class Player {
+public:
+    Player(const SoundServer& server, const QStringList& args) {
+        m_process.setProcessEnvironment(server.clientEnvironment(m_sandbox.environment()));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(m_sandbox.executable(), args);
+    }
+    ~Player() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool valid() { return m_sandbox.isValid() && m_process.waitForStarted(kPlayerWaitMs); }
+    QString waitForWindow() {
+        const QDeadlineTimer deadline(kPlayerWaitMs);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            const QStringList w = visibleWindows(m_process.processId());
+            if (!w.isEmpty())
+                return w.first();
+            QTest::qWait(100);
+        }
+        return {};
+    }
+    int windowCount() {
+        return xdotoolSearch({"--onlyvisible", "--pid", QString::number(m_process.processId())})
+            .size();
+    }
+    void key(const QString& window, const QString& keys) {
+        QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", keys});
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    PlayerSandbox m_sandbox;
+    QProcess m_process;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SoundServer::Kind)
+
+class TestE2eSoundServer : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_tones;
+
+    void addKinds() {
+        QTest::addColumn<SoundServer::Kind>("kind");
+        for (auto kind : {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire})
+            QTest::newRow(qPrintable(SoundServer::name(kind))) << kind;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!haveDisplay())
+            QSKIP("needs the test session's X server (scripts/test.sh)");
+        for (const char* tool : {"pulseaudio", "pipewire", "pipewire-pulse", "wireplumber", "parec",
+                                 "pactl", "ffmpeg"}) {
+            if (findTool(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("needs PulseAudio, PipeWire and ffmpeg (the test command installs them)");
+        }
+        QVERIFY(m_dir.isValid());
+        m_tones = writeTones(m_dir.filePath("tones.wav"), kNotes, kToneMs);
+        QVERIFY(!m_tones.isEmpty());
+    }
+
+    // The server goes away while the player plays and comes back: sound is heard again, from
+    // where playback stands, with nothing for the user to do.
+    void soundComesBackAfterTheServerRestarts_data() {
+        QTest::addColumn<SoundServer::Kind>("kind");
+        QTest::addColumn<bool>("wholeStack");
+        QTest::newRow("PulseAudio daemon") << SoundServer::Kind::PulseAudio << true;
+        QTest::newRow("pipewire-pulse") << SoundServer::Kind::PipeWire << false;
+        QTest::newRow("PipeWire stack") << SoundServer::Kind::PipeWire << true;
+    }
+    void soundComesBackAfterTheServerRestarts() {
+        QFETCH(SoundServer::Kind, kind);
+        QFETCH(bool, wholeStack);
+        SoundServer server(kind);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        Player player(server, {m_tones});
+        QVERIFY(player.valid());
+        const std::optional<Heard> first = firstToneFrom(server, kPlayerWaitMs);
+        QVERIFY2(first, "nothing heard before the restart");
+        // Where tone 0 began: playback's start, on the test's clock.
+        const qint64 playedFrom = first->atMs - first->tone * kToneMs;
+
+        if (wholeStack)
+            server.stop();
+        else
+            server.stopPulseServer();
+        QTest::qWait(2000); // the server stays away a while, as in an upgrade
+        QVERIFY2(wholeStack ? server.start() : server.startPulseServer(),
+                 qPrintable(server.errorString()));
+        const qint64 back = clockMs();
+        const std::optional<Heard> again = firstToneFrom(server, 20000);
+        QVERIFY2(again, "nothing heard after the server came back");
+        const qint64 delay = again->atMs - back;
+        // A bound for a failure only; bench_sound times it.
+        qInfo("heard again %lld ms after the server answered", delay);
+        QVERIFY2(delay <= kHeardAgainMs, qPrintable(QString::number(delay)));
+        // The position ran on meanwhile: the tone heard is the one playing by then.
+        const int expected = int((again->atMs - playedFrom) / kToneMs);
+        QVERIFY2(qAbs(again->tone - expected) <= 1,
+                 qPrintable(QStringLiteral("tone %1, expected %2").arg(again->tone).arg(expected)));
+        QVERIFY(player.process().state() == QProcess::Running);
+    }
+
+    // No server when the player starts: it plays on, and is heard once a server comes.
+    void soundComesWhenAServerStartsLater_data() { addKinds(); }
+    void soundComesWhenAServerStartsLater() {
+        QFETCH(SoundServer::Kind, kind);
+        SoundServer server(kind);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        server.stop(); // its socket's place is known; nothing listens there
+        Player player(server, {m_tones});
+        QVERIFY(player.valid());
+        QVERIFY(!player.waitForWindow().isEmpty());
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        const qint64 back = clockMs();
+        const std::optional<Heard> heard = firstToneFrom(server, 20000);
+        QVERIFY2(heard, "nothing heard once the server came");
+        qInfo("heard %lld ms after the server answered", heard->atMs - back);
+        QVERIFY(heard->atMs - back <= kHeardAgainMs);
+    }
+
+    // A server that takes connections and answers nothing (stopped): the window still answers
+    // and the player ends at once; sound comes when the server goes on.
+    void aStoppedServerHoldsNothingUp_data() { addKinds(); }
+    void aStoppedServerHoldsNothingUp() {
+        QFETCH(SoundServer::Kind, kind);
+        SoundServer server(kind);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        server.pause();
+        Player player(server, {m_tones});
+        QVERIFY(player.valid());
+        const QString window = player.waitForWindow();
+        QVERIFY(!window.isEmpty());
+        // A frozen window takes a minute; one that answers, a moment even on a busy machine.
+        const int before = player.windowCount();
+        QElapsedTimer clock;
+        clock.start();
+        player.key(window, "ctrl+o"); // the open dialog
+        QTRY_VERIFY_WITH_TIMEOUT(player.windowCount() > before, 15000);
+        qInfo("the open dialog came %lld ms after the key", clock.elapsed());
+        player.key(
+            xdotoolSearch({"--onlyvisible", "--pid", QString::number(player.process().processId())})
+                .last(),
+            "Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(player.windowCount() == before, 15000);
+
+        server.resume();
+        const std::optional<Heard> heard = firstToneFrom(server, 20000);
+        QVERIFY2(heard, "nothing heard once the server went on");
+        server.pause();
+        clock.restart();
+        player.key(window, "ctrl+x");
+        QVERIFY(player.process().waitForFinished(5000));
+        qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
+        server.resume();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eSoundServer)
+#include "tst_e2e_sound_server.moc"
