@@ -1,6 +1,8 @@
 // The system volume over libpulse's threaded main loop.
 #include "platform/SystemVolume.h"
 
+#include "core/volume/VolumeAtExit.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <QObject>
@@ -8,8 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 
 namespace qarn {
 
@@ -41,6 +45,7 @@ bool isRight(pa_channel_position_t p) {
 
 struct Sink {
     uint32_t index = PA_INVALID_INDEX;
+    std::string name;
     pa_cvolume volume{};
     pa_channel_map map{};
 };
@@ -71,6 +76,10 @@ pa_cvolume volumeFor(const Sink& sink, quint32 value) {
     return volume;
 }
 
+ChannelLevels levelsOf(const pa_cvolume& volume) {
+    return ChannelLevels(volume.values, volume.values + volume.channels);
+}
+
 // Wakes the thread waiting in restore().
 struct Waiter {
     std::mutex mutex;
@@ -89,17 +98,18 @@ struct Waiter {
 };
 
 struct Job {
-    enum Kind { Read, Write, Restore } kind;
+    enum Kind { Read, Start, Write, Restore } kind;
     quint32 value = 0;
-    SystemVolume::ReadDone done;    // Read
+    SystemVolume::ReadDone done;    // Read, Start
     std::shared_ptr<Waiter> waiter; // Restore
 };
 
 } // namespace
 
-// Each job asks for the default sink, then maybe sets its volume. All members but receiver are
-// used only with the loop's lock held: by the callbacks on the loop thread, and briefly by the
-// public calls to queue a job and wake the loop, so that no libpulse work runs on the caller.
+// Each job asks for the default sink (a restore: the start sink), then maybe sets its volume. All
+// members but receiver are used only with the loop's lock held: by the callbacks on the loop
+// thread, and briefly by the public calls to queue a job and wake the loop, so that no libpulse
+// work runs on the caller.
 struct SystemVolume::Core {
     QObject receiver; // on the creating thread: read answers are posted to it
     pa_threaded_mainloop* loop = nullptr;
@@ -111,6 +121,10 @@ struct SystemVolume::Core {
     pa_operation* op = nullptr; // the front job's step under way
     std::optional<Sink> sink;
     std::deque<Job> jobs;
+    // The default sink found by the start read, and the last volume the player sent to it. The
+    // sink is known by name: its index changes when it goes and comes back.
+    std::optional<Sink> start;
+    std::optional<pa_cvolume> lastSet;
     bool failedBefore = false;
     Clock::time_point lastFailure{};
 
@@ -156,11 +170,15 @@ struct SystemVolume::Core {
             &receiver, [done = std::move(done), value] { done(value); }, Qt::QueuedConnection);
     }
 
+    // Whether restore() has anything to look at: nothing is owed for a sink the player never
+    // wrote to.
+    bool restoreOwed() const { return start && lastSet; }
+
     void refuse(Job& job) {
-        if (job.kind == Job::Read)
+        if (job.kind == Job::Read || job.kind == Job::Start)
             post(std::move(job.done), std::nullopt);
         else if (job.kind == Job::Restore)
-            job.waiter->finish(false);
+            job.waiter->finish(!restoreOwed());
     }
 
     // From the public calls; takes the lock.
@@ -190,6 +208,10 @@ struct SystemVolume::Core {
 
     // Starts the front job unless one is under way.
     void pump() {
+        while (!op && !jobs.empty() && jobs.front().kind == Job::Restore && !restoreOwed()) {
+            jobs.front().waiter->finish(true);
+            jobs.pop_front();
+        }
         if (op || jobs.empty())
             return;
         if (!context) {
@@ -199,7 +221,9 @@ struct SystemVolume::Core {
         if (pa_context_get_state(context) != PA_CONTEXT_READY)
             return; // onState pumps once connected
         sink.reset();
-        op = pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", onSinkInfo, this);
+        const char* name =
+            jobs.front().kind == Job::Restore ? start->name.c_str() : "@DEFAULT_SINK@";
+        op = pa_context_get_sink_info_by_name(context, name, onSinkInfo, this);
         if (!op) {
             fail();
             return;
@@ -293,30 +317,53 @@ struct SystemVolume::Core {
         }
     }
 
-    static void onSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+    static void onSinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* userdata) {
         auto* core = static_cast<Core*>(userdata);
         if (eol == 0) {
             if (info && !core->sink)
-                core->sink = Sink{info->index, info->volume, info->channel_map};
+                core->sink = Sink{info->index, info->name ? info->name : "", info->volume,
+                                  info->channel_map};
             return;
         }
         core->stepDone();
-        // An error (eol < 0), such as no default sink, counts as no output.
+        // An error (eol < 0), such as no default sink, counts as no output; for a restore only
+        // a sink that is no more counts as gone, any other error as no answer.
+        if (eol < 0 && core->jobs.front().kind == Job::Restore &&
+            pa_context_errno(c) != PA_ERR_NOENTITY) {
+            core->jobs.front().waiter->finish(false);
+            return core->jobDone();
+        }
         core->sinkArrived(eol > 0 ? core->sink : std::nullopt);
     }
 
     void sinkArrived(const std::optional<Sink>& found) {
         Job& job = jobs.front();
-        if (job.kind == Job::Read) {
+        if (job.kind == Job::Read || job.kind == Job::Start) {
+            if (job.kind == Job::Start) {
+                start = found;
+                lastSet.reset();
+            }
             post(std::move(job.done), found ? std::optional(valueOf(*found)) : std::nullopt);
             return jobDone();
         }
-        if (!found || (job.kind == Job::Restore && valueOf(*found) == job.value)) {
-            if (job.waiter)
-                job.waiter->finish(found.has_value());
-            return jobDone();
+        pa_cvolume volume;
+        if (job.kind == Job::Restore) {
+            const VolumeAtExit facts{levelsOf(start->volume), levelsOf(*lastSet),
+                                     found ? std::optional(levelsOf(found->volume)) : std::nullopt};
+            if (!putsStartVolumeBack(facts)) {
+                job.waiter->finish(true);
+                return jobDone();
+            }
+            volume = start->volume;
+        } else {
+            if (!found)
+                return jobDone();
+            volume = volumeFor(*found, job.value);
+            // Counted as sent: a write that is lost leaves the sink at a level that is not this
+            // one, which the rule at the end takes for a change made elsewhere.
+            if (start && found->name == start->name)
+                lastSet = volume;
         }
-        const pa_cvolume volume = volumeFor(*found, job.value);
         op = pa_context_set_sink_volume_by_index(context, found->index, &volume, onSet, this);
         if (!op)
             return fail();
@@ -341,17 +388,27 @@ void SystemVolume::requestRead(ReadDone done) {
     core_->enqueue(Job{Job::Read, 0, std::move(done), nullptr});
 }
 
+void SystemVolume::requestStart(ReadDone done) {
+    core_->enqueue(Job{Job::Start, 0, std::move(done), nullptr});
+}
+
 void SystemVolume::write(quint32 value) {
     core_->enqueue(Job{Job::Write, value, nullptr, nullptr});
 }
 
-bool SystemVolume::restore(quint32 saved, int timeoutMs) {
+bool SystemVolume::restore(int timeoutMs) {
     const auto waiter = std::make_shared<Waiter>();
-    core_->enqueue(Job{Job::Restore, saved, nullptr, waiter});
-    std::unique_lock lock(waiter->mutex);
-    waiter->woken.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [&] { return waiter->done; });
-    return waiter->done && waiter->ok;
+    core_->enqueue(Job{Job::Restore, 0, nullptr, waiter});
+    bool ok = false;
+    {
+        std::unique_lock lock(waiter->mutex);
+        waiter->woken.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return waiter->done; });
+        ok = waiter->done && waiter->ok;
+    }
+    if (!ok)
+        std::fprintf(stderr, "qarn-player: gave up putting the system volume back\n");
+    return ok;
 }
 
 } // namespace qarn

@@ -1,4 +1,5 @@
-// The system's output volume: the default PulseAudio sink's left and right channels.
+// The system's output volume: the default PulseAudio sink's left and right channels, and the
+// volume found at start put back on its own sink at the end.
 #pragma once
 
 #include <QtGlobal>
@@ -36,13 +37,18 @@ public:
     // done gets the volume later on the creating thread, never within this call: nothing when
     // there is no sound server or no output. The answer includes every write asked for before.
     void requestRead(ReadDone done);
+    // A read whose sink becomes the one restore() looks after: its name and its levels channel
+    // by channel are kept, and the player's later writes to it are followed.
+    void requestStart(ReadDone done);
     // While one write is under way, later ones replace a single waiting value: the server gets
     // at most one write at a time and the last value wins.
     void write(quint32 value);
-    // The one call that waits, meant for the end of the program: once the writes asked for before
-    // are done, puts saved back unless the server holds it already (so a volume above 100 % that
-    // reads as saved is left alone). Waits at most timeoutMs; true when the server ends at saved.
-    bool restore(quint32 saved, int timeoutMs = kRestoreWaitMs);
+    // The one call that waits, meant for the end of the program: once the requests made before
+    // are done, puts the levels found by requestStart() back on that sink, by name, when
+    // core/volume/VolumeAtExit.h says so. A sink the player never wrote to costs no request.
+    // Waits at most timeoutMs; false, and a line on stderr, when the server did not answer or
+    // refused the write.
+    bool restore(int timeoutMs = kRestoreWaitMs);
 
 private:
     struct Core;

@@ -1,6 +1,6 @@
 // The real player on X and a real sound server: a file argument is heard, a second start's file
-// is heard and its -play pauses and resumes, the playlist comes back at the next start, and the
-// system volume is put back at exit.
+// is heard and its -play pauses and resumes, the playlist comes back at the next start, and a
+// system volume the player did not set is left as it is at exit.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
 #include "TestEnv.h"
@@ -211,19 +211,19 @@ private slots:
         QCOMPARE(qarn::readQpl(last), QStringList{wav});
     }
 
-    void volumeIsPutBackAtExit() {
+    // Only what the player's own bar changed goes back at exit (the window tests move the bar):
+    // a volume set elsewhere while it runs, by the desktop's mixer say, stays.
+    void volumeSetElsewhereStaysAtExit() {
         PlayerSandbox box;
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "40000"});
-        const int before = sinkVolume();
-        QVERIFY(before > 0);
+        QCOMPARE(sinkVolume(), 40000);
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
         // The player asks for the volume just after its window shows.
         QTRY_VERIFY_WITH_TIMEOUT(hasVolumeClient(player->processId()), 10000);
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "12000"});
-        QVERIFY(qAbs(sinkVolume() - 12000) < 700);
         closePlayer(*player);
-        QVERIFY2(qAbs(sinkVolume() - before) < 700, qPrintable(QString::number(sinkVolume())));
+        QCOMPARE(sinkVolume(), 12000);
 
         // A volume the player never changed is left exactly as it is, even above 100 %.
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "98304"});

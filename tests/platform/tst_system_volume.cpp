@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace qarn;
 
@@ -21,8 +24,9 @@ constexpr int kLongerThanTheTestMayRun = 600'000;
 // The answer to one read request, once it has come.
 class Answer {
 public:
-    explicit Answer(SystemVolume& volume) {
-        volume.requestRead([slot = slot_](std::optional<quint32> value) { *slot = value; });
+    explicit Answer(SystemVolume& volume, void (SystemVolume::*request)(SystemVolume::ReadDone) =
+                                              &SystemVolume::requestRead) {
+        (volume.*request)([slot = slot_](std::optional<quint32> value) { *slot = value; });
     }
     bool arrived() const { return slot_->has_value(); }
     std::optional<quint32> value() const { return slot_->value_or(std::nullopt); }
@@ -39,14 +43,48 @@ QString pactl(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The default sink's channels in raw PulseAudio units, as pactl reports them.
-QList<int> rawVolume() {
+// A sink's channels in raw PulseAudio units, as pactl reports them.
+QList<int> rawVolume(const QString& sink = "@DEFAULT_SINK@") {
     static const QRegularExpression level(R"(:\s*(\d+) /)");
     QList<int> channels;
-    for (const auto& m : level.globalMatch(pactl({"get-sink-volume", "@DEFAULT_SINK@"})))
+    for (const auto& m : level.globalMatch(pactl({"get-sink-volume", sink})))
         channels << m.captured(1).toInt();
     return channels;
 }
+
+void setRawVolume(const QString& sink, int raw) {
+    pactl({"set-sink-volume", sink, QString::number(raw)});
+}
+
+// What the process writes to stderr from construction to text().
+class StderrCapture {
+public:
+    StderrCapture() {
+        if (!file_.open())
+            qFatal("no temporary file for stderr");
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { release(); }
+    QByteArray text() {
+        release();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void release() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
 
 // Stops a process until thaw() or the end of the scope.
 class Frozen {
@@ -68,11 +106,19 @@ private:
 class SystemVolumeTest : public QObject {
     Q_OBJECT
     test::PulseServer server_;
+    QString secondModule_; // a second null sink's module while one is loaded
 
-    // Reads once, so that the object is connected.
-    static bool connected(SystemVolume& volume) {
-        Answer first(volume);
+    // Reads the start volume, so that the object is connected and knows its start sink.
+    static bool started(SystemVolume& volume) {
+        Answer first(volume, &SystemVolume::requestStart);
         return QTest::qWaitFor([&] { return first.arrived(); }) && first.value().has_value();
+    }
+
+    // A write the way the bar makes it, waited for until it is on the server.
+    static bool barMoved(SystemVolume& volume, quint32 level) {
+        volume.write(level * 0x10001u);
+        const Answer landed(volume);
+        return QTest::qWaitFor([&] { return landed.arrived(); }) && landed.value().has_value();
     }
 
 private slots:
@@ -80,6 +126,15 @@ private slots:
         test::ensurePrivateRuntimeDir();
         QVERIFY2(server_.start(), qPrintable(server_.errorString()));
         qputenv("PULSE_SERVER", server_.address().toUtf8());
+    }
+
+    void cleanup() {
+        if (!secondModule_.isEmpty())
+            pactl({"unload-module", std::exchange(secondModule_, QString())});
+        if (server_.isRunning()) {
+            pactl({"set-default-sink", "test"});
+            setRawVolume("test", 65536);
+        }
     }
 
     void setThenReadBack_data() {
@@ -134,9 +189,10 @@ private slots:
             SystemVolume volume;
             QElapsedTimer timer;
             timer.start();
-            const Answer first(volume);
+            const Answer first(volume, &SystemVolume::requestStart);
             volume.write(0x80008000u);
-            QVERIFY(!volume.restore(0x80008000u, kLongerThanTheTestMayRun));
+            // No start volume was had, so none is owed.
+            QVERIFY(volume.restore(kLongerThanTheTestMayRun));
             QTRY_VERIFY(first.arrived());
             QCOMPARE(first.value(), std::nullopt);
             // Within the retry delay the refusal comes without another attempt.
@@ -155,7 +211,7 @@ private slots:
     // Requests made while the server is stopped return at once and are served once it goes on.
     void frozenServerDoesNotHoldTheCaller() {
         SystemVolume volume;
-        QVERIFY(connected(volume));
+        QVERIFY(started(volume));
         Frozen frozen(server_.processId());
         QElapsedTimer timer;
         timer.start();
@@ -173,52 +229,118 @@ private slots:
     // A server stopped for longer than the timeout costs the queued requests, not a hang.
     void frozenTooLongGivesUp() {
         SystemVolume volume;
-        QVERIFY(connected(volume));
+        QVERIFY(started(volume));
+        QVERIFY(barMoved(volume, 0));
         Frozen frozen(server_.processId());
         const Answer read(volume);
-        QVERIFY(!volume.restore(0x12341234u, kLongerThanTheTestMayRun));
+        QVERIFY(!volume.restore(kLongerThanTheTestMayRun));
         QTRY_VERIFY(read.arrived());
         QCOMPARE(read.value(), std::nullopt);
         frozen.thaw();
         SystemVolume later;
-        QVERIFY(connected(later));
+        QVERIFY(started(later));
     }
 
-    void restorePutsBackOnlyAChangedVolume_data() {
-        QTest::addColumn<int>("startRaw");  // set with pactl
-        QTest::addColumn<qint64>("before"); // written just before restore(); -1: nothing
-        QTest::addColumn<quint32>("saved");
-        QTest::addColumn<int>("endRaw");
-        QTest::newRow("changed comes back") << 20000 << qint64(-1) << 0xFFFFFFFFu << 65536;
-        // Writing 100 % back would lower it.
-        QTest::newRow("above 100 % reading as saved stays")
-            << 98304 << qint64(-1) << 0xFFFFFFFFu << 98304;
-        // Compared after the earlier write has landed, not before.
-        QTest::newRow("after the writes asked before")
-            << 65536 << qint64(0x10001000) << 0xFFFFFFFFu << 65536;
+    // The end of the program with the server stopped: a volume that is owed is given up within
+    // the restore's bound, with a line on stderr; one that is not costs no wait at all.
+    void frozenServerAtTheEnd_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("bar untouched") << false;
+        QTest::newRow("bar moved") << true;
     }
-    void restorePutsBackOnlyAChangedVolume() {
-        QFETCH(int, startRaw);
-        QFETCH(qint64, before);
-        QFETCH(quint32, saved);
-        QFETCH(int, endRaw);
-        pactl({"set-sink-volume", "@DEFAULT_SINK@", QString::number(startRaw)});
-        QCOMPARE(rawVolume(), (QList<int>{startRaw, startRaw}));
+    void frozenServerAtTheEnd() {
+        QFETCH(bool, moved);
         SystemVolume volume;
-        if (before >= 0)
-            volume.write(quint32(before));
-        QVERIFY(volume.restore(saved, SystemVolume::kRestoreWaitMs));
-        QCOMPARE(rawVolume(), (QList<int>{endRaw, endRaw}));
+        QVERIFY(started(volume));
+        if (moved)
+            QVERIFY(barMoved(volume, 0));
+        Frozen frozen(server_.processId());
+        StderrCapture err;
+        QElapsedTimer timer;
+        timer.start();
+        const bool putBack = volume.restore();
+        const qint64 took = timer.elapsed();
+        const QByteArray said = err.text();
+        qInfo("restore with the server stopped took %lld ms", took);
+        QCOMPARE(putBack, !moved);
+        // A failure bound only: the restore's own wait, and a wake-up on a loaded machine.
+        QVERIFY2(took < SystemVolume::kRestoreWaitMs + 500, qPrintable(QString::number(took)));
+        QCOMPARE(said.startsWith("qarn-player: "), moved);
+        QCOMPARE(said.count('\n'), moved ? 1 : 0);
+    }
+
+    // Steps, in order: "start" reads the start volume; "bar N" writes N to both channels as the
+    // volume bar does; "mixer SINK RAW" sets a sink elsewhere; "default SINK" switches the
+    // default sink; "unload" takes the second sink away. The sinks start at test 20000 and
+    // second 40000 with test the default; expected are the sinks' levels after restore().
+    void restorePutsBackOnlyWhatThePlayerChanged_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected"); // "SINK RAW"
+        QTest::newRow("bar untouched, a change elsewhere stays")
+            << QStringList{"start", "mixer test 30000"}
+            << QStringList{"test 30000", "second 40000"};
+        QTest::newRow("bar moved comes back")
+            << QStringList{"start", "bar 65535"} << QStringList{"test 20000", "second 40000"};
+        QTest::newRow("bar moved, then a change elsewhere stays")
+            << QStringList{"start", "bar 65535", "mixer test 30000"}
+            << QStringList{"test 30000", "second 40000"};
+        QTest::newRow("above 100 % comes back whole")
+            << QStringList{"mixer test 98304", "start", "bar 0"} << QStringList{"test 98304"};
+        QTest::newRow("above 100 % untouched stays")
+            << QStringList{"mixer test 98304", "start"} << QStringList{"test 98304"};
+        QTest::newRow("default switched after the bar moved")
+            << QStringList{"start", "bar 65535", "default second"}
+            << QStringList{"test 20000", "second 40000"};
+        // The bar's level on the second sink is the player's, not a start's: it stays.
+        QTest::newRow("default switched, then the bar moved")
+            << QStringList{"start", "default second", "bar 0"}
+            << QStringList{"test 20000", "second 0"};
+        QTest::newRow("start sink gone")
+            << QStringList{"default second", "start", "bar 65535", "unload"}
+            << QStringList{"test 20000"};
+    }
+    void restorePutsBackOnlyWhatThePlayerChanged() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        secondModule_ = pactl({"load-module", "module-null-sink", "sink_name=second"}).trimmed();
+        QVERIFY(!secondModule_.isEmpty());
+        pactl({"set-default-sink", "test"});
+        setRawVolume("test", 20000);
+        setRawVolume("second", 40000);
+        SystemVolume volume;
+        for (const QString& step : steps) {
+            const QStringList words = step.split(' ');
+            if (words[0] == "start") {
+                QVERIFY(started(volume));
+            } else if (words[0] == "bar") {
+                QVERIFY(barMoved(volume, words[1].toUInt()));
+            } else if (words[0] == "mixer") {
+                setRawVolume(words[1], words[2].toInt());
+            } else if (words[0] == "default") {
+                pactl({"set-default-sink", words[1]});
+            } else {
+                QCOMPARE(words[0], QString("unload"));
+                pactl({"unload-module", std::exchange(secondModule_, QString())});
+            }
+        }
+        StderrCapture err;
+        QVERIFY(volume.restore(kLongerThanTheTestMayRun));
+        QCOMPARE(err.text(), QByteArray());
+        for (const QString& sink : expected) {
+            const int raw = sink.section(' ', 1).toInt();
+            QCOMPARE(rawVolume(sink.section(' ', 0, 0)), (QList<int>{raw, raw}));
+        }
     }
 
     // A kept connection whose server goes away refuses instead of hanging. Runs last.
     void serverGoingAwayRefuses() {
         SystemVolume volume;
-        QVERIFY(connected(volume));
+        QVERIFY(started(volume));
+        QVERIFY(barMoved(volume, 0));
         server_.stop();
         const Answer read(volume);
         volume.write(0xFFFFFFFFu);
-        QVERIFY(!volume.restore(0xFFFFFFFFu, kLongerThanTheTestMayRun));
+        QVERIFY(!volume.restore(kLongerThanTheTestMayRun));
         QTRY_VERIFY(read.arrived());
         QCOMPARE(read.value(), std::nullopt);
     }

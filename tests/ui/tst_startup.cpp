@@ -408,27 +408,27 @@ private slots:
         QDir(dir()).mkdir("Last.qpl"); // cannot be replaced by a file
         create(QString());
         w->Repeat->setChecked(true);
-        // The volume found at start comes back even though saving fails (when a sound
-        // server runs, as under the test command).
+        // The volume found at start comes back after the bar moved it, even though saving
+        // fails (when a sound server runs, as under the test command).
         qarn::SystemVolume volume;
         const auto answer = std::make_shared<std::optional<std::optional<quint32>>>();
-        const auto ask = [&] {
+        const auto ask = [&](qarn::SystemVolume& by) {
             answer->reset();
-            volume.requestRead([answer](std::optional<quint32> v) { *answer = v; });
+            by.requestRead([answer](std::optional<quint32> v) { *answer = v; });
         };
-        ask();
+        ask(volume);
         QTRY_VERIFY(answer->has_value());
         const bool haveServer = answer->value().has_value();
         if (haveServer) {
             QTRY_VERIFY(w->SavedVolumeKnown); // the window's own read at start
-            volume.write(0x20002000);
-            ask(); // answered once the write is done
+            w->TrackBar3->setValue(0x2000);
+            ask(*w->systemVolume()); // answered once the bar's write is done
             QTRY_VERIFY(answer->has_value());
             QCOMPARE(answer->value(), std::optional<quint32>(0x20002000));
         }
         closeWindow();
         if (haveServer) {
-            ask();
+            ask(volume);
             QTRY_VERIFY(answer->has_value());
             QCOMPARE(answer->value(), std::optional<quint32>(w->SavedVolume));
         }

@@ -142,8 +142,8 @@ public:
     void setCurrentIndex(int index);
 
     void* StartButton = nullptr; // no taskbar Start button on this platform
+    // The volume found at start, shown on the bar; unknown when no sound server answered.
     std::uint32_t SavedVolume = 0;
-    // False when no sound server answered at start: then nothing is written back at close.
     bool SavedVolumeKnown = false;
     qarn::SystemVolume* systemVolume();
     // The door of the device's CD, made on first use; tests put a stand-in here.

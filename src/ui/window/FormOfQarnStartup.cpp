@@ -82,7 +82,7 @@ void TFormOfQarn::FormCreate() {
 }
 
 void TFormOfQarn::readSystemVolume() {
-    systemVolume()->requestRead([this](std::optional<quint32> volume) {
+    systemVolume()->requestStart([this](std::optional<quint32> volume) {
         if (!volume)
             return;
         SavedVolume = *volume;
@@ -216,9 +216,9 @@ void TFormOfQarn::FormClose() {
         qarn::showMessage(qarn::msg::kCannotSaveSettings.pick(GetLanguage()));
     }
     TrayIcon->hide();
-    // Volume changes made in the player last only while it runs. An unchanged volume is left
-    // alone: writing it back would flatten levels above 100 % and the other channels.
+    // Volume changes made with the bar last only while the player runs. The volume object keeps
+    // the start sink and what the bar wrote to it, a start read still under way included.
     // The program ends right after: this is the one place that waits for the sound server.
-    if (SavedVolumeKnown)
-        systemVolume()->restore(SavedVolume);
+    if (m_systemVolume)
+        m_systemVolume->restore();
 }
