@@ -1,5 +1,6 @@
-// Tests of the system volume against a real PulseAudio daemon.
-#include "PulseServer.h"
+// Tests of the system volume against a real PulseAudio daemon, or with
+// QARN_TEST_SOUND_SERVER=pipewire against PipeWire's Pulse server.
+#include "SoundServer.h"
 #include "TestEnv.h"
 #include "platform/SystemVolume.h"
 
@@ -105,7 +106,9 @@ private:
 
 class SystemVolumeTest : public QObject {
     Q_OBJECT
-    test::PulseServer server_;
+    test::SoundServer server_{qEnvironmentVariable("QARN_TEST_SOUND_SERVER") == "pipewire"
+                                  ? test::SoundServer::Kind::PipeWire
+                                  : test::SoundServer::Kind::PulseAudio};
     QString secondModule_; // a second null sink's module while one is loaded
 
     // Reads the start volume, so that the object is connected and knows its start sink.

@@ -220,6 +220,14 @@ void SoundServer::resume() {
         signalProcess(pulseProcess(), SIGCONT);
 }
 
+bool SoundServer::isRunning() const {
+    return !processes_.empty() && processes_.back()->state() == QProcess::Running;
+}
+
+qint64 SoundServer::processId() const {
+    return isRunning() ? processes_.back()->processId() : 0;
+}
+
 bool SoundServer::answers() const {
     return !pactl({QStringLiteral("info")}).isEmpty();
 }

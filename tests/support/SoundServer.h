@@ -41,6 +41,9 @@ public:
     void resume();
     // Whether the server answers now (pactl info).
     bool answers() const;
+    bool isRunning() const;
+    // The process clients talk to, for tests that signal it themselves.
+    qint64 processId() const;
 
     // For clients: this server only, on its bus.
     QProcessEnvironment

@@ -2,7 +2,7 @@
 #include "Boxes.h"
 #include "FakeCdDoor.h"
 #include "MediaFixtures.h"
-#include "PulseServer.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 #include "core/paths/ProgramDir.h"
 #include "media/MediaDevice.h"
@@ -51,7 +51,7 @@ std::optional<quint32> volumeSeenBy(TFormOfQarn& w) {
 class TestVolumeAndCd : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    qarn::test::PulseServer m_server;
+    qarn::test::SoundServer m_server{qarn::test::SoundServer::Kind::PulseAudio};
     qarn::test::CdImage m_cd;
     QString m_wav;
     std::unique_ptr<TFormOfQarn> w;
