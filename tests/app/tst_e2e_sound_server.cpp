@@ -170,7 +170,11 @@ private slots:
         const int expected = int((again->atMs - playedFrom) / kToneMs);
         QVERIFY2(qAbs(again->tone - expected) <= 1,
                  qPrintable(QStringLiteral("tone %1, expected %2").arg(again->tone).arg(expected)));
-        QVERIFY(player.process().state() == QProcess::Running);
+        // And it still ends at once.
+        const QString window = player.waitForWindow();
+        QVERIFY(!window.isEmpty());
+        player.key(window, "ctrl+x");
+        QVERIFY(player.process().waitForFinished(5000));
     }
 
     // No server when the player starts: it plays on, and is heard once a server comes.
