@@ -64,6 +64,19 @@ std::optional<Heard> firstToneFrom(SoundServer& server, int timeoutMs) {
     return std::nullopt;
 }
 
+// The player's position as the desktop's media controls read it (MPRIS, on the server's bus);
+// -1 when it does not answer.
+double positionSeen(const SoundServer& server) {
+    QProcess p;
+    p.setProcessEnvironment(server.clientEnvironment());
+    p.start("playerctl", {"-p", "qarn_player", "position"});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = p.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
 class Player {
 public:
     Player(const SoundServer& server, const QStringList& args) {
@@ -175,6 +188,8 @@ private slots:
         QVERIFY(!window.isEmpty());
         player.key(window, "ctrl+x");
         QVERIFY(player.process().waitForFinished(5000));
+        QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.process().exitCode(), 0);
     }
 
     // No server when the player starts: it plays on, and is heard once a server comes.
@@ -187,6 +202,8 @@ private slots:
         Player player(server, {m_tones});
         QVERIFY(player.valid());
         QVERIFY(!player.waitForWindow().isEmpty());
+        // Playing with no server: the position runs.
+        QTRY_VERIFY_WITH_TIMEOUT(positionSeen(server) >= 1.0, kPlayerWaitMs);
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         const qint64 back = clockMs();
         const std::optional<Heard> heard = firstToneFrom(server, 20000);
@@ -228,6 +245,8 @@ private slots:
         player.key(window, "ctrl+x");
         QVERIFY(player.process().waitForFinished(5000));
         qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
+        QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.process().exitCode(), 0);
         server.resume();
     }
 };
