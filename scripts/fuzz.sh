@@ -22,6 +22,10 @@ targets=("$@")
 # allocations until exit, so leaks are not looked for there. The core targets look for leaks.
 no_leaks=" fuzz_picture fuzz_metafile "
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Qt makes a runtime folder in the temporary directory when it is given none, and leaves it.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 run_one() {
   local t=$1 work="$build/corpus-run/$1" out="$build/findings/$1" log="$build/logs/$1.log"
