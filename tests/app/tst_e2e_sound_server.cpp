@@ -101,9 +101,8 @@ public:
         }
         return {};
     }
-    int windowCount() {
-        return xdotoolSearch({"--onlyvisible", "--pid", QString::number(m_process.processId())})
-            .size();
+    QStringList windows() {
+        return xdotoolSearch({"--onlyvisible", "--pid", QString::number(m_process.processId())});
     }
     void key(const QString& window, const QString& keys) {
         QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", keys});
@@ -225,17 +224,23 @@ private slots:
         const QString window = player.waitForWindow();
         QVERIFY(!window.isEmpty());
         // A frozen window takes a minute; one that answers, a moment even on a busy machine.
-        const int before = player.windowCount();
+        const QStringList before = player.windows();
         QElapsedTimer clock;
         clock.start();
         player.key(window, "ctrl+o"); // the open dialog
-        QTRY_VERIFY_WITH_TIMEOUT(player.windowCount() > before, 15000);
+        QString dialog;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& w : player.windows()) {
+                    if (!before.contains(w))
+                        dialog = w;
+                }
+                return !dialog.isEmpty();
+            }(),
+            15000);
         qInfo("the open dialog came %lld ms after the key", clock.elapsed());
-        player.key(
-            xdotoolSearch({"--onlyvisible", "--pid", QString::number(player.process().processId())})
-                .last(),
-            "Escape");
-        QTRY_VERIFY_WITH_TIMEOUT(player.windowCount() == before, 15000);
+        player.key(dialog, "Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(!player.windows().contains(dialog), 15000);
 
         server.resume();
         const std::optional<Heard> heard = firstToneFrom(server, 20000);

@@ -40,8 +40,6 @@ constexpr std::chrono::milliseconds kTerminateTimeout{1500};
 // PipeWire just come back: its session manager (wireplumber) links a new stream only once it is
 // up itself, which may be a little after the Pulse server answers.
 constexpr int kPipeWireReopenDelayMs = 300;
-// The first connection to a server that answers takes milliseconds.
-constexpr int kServerVerdictMs = 50;
 constexpr char kServerOutputs[] = "pulse,alsa";
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
 
@@ -134,12 +132,11 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
         // Decoding stays on the processor (libmpv's default, made explicit): a hardware decoder
         // probe opens devices of its own.
         setOpt(m_mpv, "hwdec", "no");
-        // The output is opened on the sound server only once it is known to answer (see
-        // useOutputs): a server that takes the connection and never answers holds the core for
-        // a minute. Watched from before the core starts, so the first load rarely waits.
+        // The server is watched so that output that fell back to nothing is reopened when it
+        // returns, and a server that does not answer is not tried again (see useOutputs).
         m_server = std::make_unique<SoundServerWatch>();
         connect(m_server.get(), &SoundServerWatch::stateChanged, this, &MpvEngine::onServerState);
-        m_outputs = "null";
+        m_outputs = kServerOutputs;
         setOpt(m_mpv, "ao", m_outputs.constData());
         // A longer server-side buffer means fewer wakeups: 0.5 % of a core instead of 1.3 % for
         // an MP3. Pause and seek still act at once (the stream is corked or flushed).
@@ -164,17 +161,15 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
     mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
 }
 
-// The server's outputs once it answers or once nothing listens (they fail at once then, and a
-// system without a server plays through ALSA); none while a server may be taking connections
-// without answering.
+// The server's outputs unless the server is known to take connections without answering (it
+// would hold the core for a minute); they fail at once when nothing listens, and a system without
+// a server plays through ALSA.
 void MpvEngine::useOutputs() {
     if (!m_mpv || !m_server)
         return;
-    const auto state = m_server->state();
-    const QByteArray outputs =
-        state == SoundServerWatch::State::Ready || state == SoundServerWatch::State::Absent
-            ? QByteArray(kServerOutputs)
-            : QByteArray("null");
+    const QByteArray outputs = m_server->state() == SoundServerWatch::State::Unanswered
+                                   ? QByteArray("null")
+                                   : QByteArray(kServerOutputs);
     if (outputs != m_outputs) {
         m_outputs = outputs;
         postProperty("ao", outputs.constData());
@@ -182,14 +177,17 @@ void MpvEngine::useOutputs() {
 }
 
 void MpvEngine::onServerState(SoundServerWatch::State state) {
+    const auto before = std::exchange(m_serverState, state);
     useOutputs();
     if (state != SoundServerWatch::State::Ready)
         return;
     // Output that fell back to nothing (the server went away, or was not answering) is opened
-    // again where playback stands; the player's state does not change.
-    QTimer::singleShot(m_server->isPipeWire() ? kPipeWireReopenDelayMs : 0, this, [this] {
+    // again where playback stands; the player's state does not change. At the first answer the
+    // output may still be being opened on this server: only one that fell back is reopened.
+    const bool returned = before != SoundServerWatch::State::Unknown;
+    QTimer::singleShot(m_server->isPipeWire() ? kPipeWireReopenDelayMs : 0, this, [this, returned] {
         if (m_mpv && isLoaded() && m_server->state() == SoundServerWatch::State::Ready &&
-            m_currentOutput != "pulse") {
+            m_currentOutput != "pulse" && (returned || m_currentOutput == "null")) {
             const char* reload[] = {"ao-reload", nullptr};
             post(reload);
         }
@@ -466,8 +464,6 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
         return QStringLiteral("the media engine is not running");
     QElapsedTimer clock;
     clock.start();
-    if (m_server && m_server->state() == SoundServerWatch::State::Unknown)
-        m_server->waitForVerdict(kServerVerdictMs);
     useOutputs();
     restoreVideo();
     m_windowClosed = m_unloaded = false;

@@ -125,6 +125,7 @@ private:
     std::unique_ptr<SoundServerWatch> m_server; // none with null outputs
     QByteArray m_outputs;                       // the output list last given to the core
     QByteArray m_currentOutput;
+    SoundServerWatch::State m_serverState = SoundServerWatch::State::Unknown;
     double m_timePos = 0;
     bool m_timePosKnown = false;
     bool m_timeAsked = false; // a time request not answered yet

@@ -13,7 +13,6 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace qarn::playback {
@@ -74,13 +73,6 @@ SoundServerWatch::~SoundServerWatch() {
     pa_threaded_mainloop_unlock(m_loop);
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
-}
-
-SoundServerWatch::State SoundServerWatch::waitForVerdict(int timeoutMs) {
-    std::unique_lock lock(m_verdictMutex);
-    m_verdict.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                       [this] { return m_state.load() != State::Unknown; });
-    return m_state.load();
 }
 
 void SoundServerWatch::connectContext(bool waitForServer) {
@@ -153,12 +145,7 @@ void SoundServerWatch::onContextState(pa_context* context, void* data) {
 }
 
 void SoundServerWatch::setState(State state) {
-    State before;
-    {
-        std::lock_guard lock(m_verdictMutex);
-        before = m_state.exchange(state);
-    }
-    m_verdict.notify_all();
+    const State before = m_state.exchange(state);
     if (before != state) {
         QMetaObject::invokeMethod(
             this, [this, state] { emit stateChanged(state); }, Qt::QueuedConnection);
