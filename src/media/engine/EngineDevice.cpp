@@ -230,8 +230,9 @@ void EngineDevice::Play() {
         const qint64 start = *m_startPos;
         m_startPos.reset();
         seekTo(start);
-    } else if (m_engine->eofReached() || Position() == Length()) {
-        // At the end libmpv ignores unpausing; start again from the beginning.
+    } else if (m_engine->eofReached() || (Length() > 0 && Position() == Length())) {
+        // At the end libmpv ignores unpausing; start again from the beginning. A length not
+        // known yet is no end: a seek then would wait on a core that may be opening its output.
         seekTo(0);
     }
     resume();

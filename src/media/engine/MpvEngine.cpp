@@ -40,6 +40,9 @@ constexpr std::chrono::milliseconds kTerminateTimeout{1500};
 // PipeWire just come back: its session manager (wireplumber) links a new stream only once it is
 // up itself, which may be a little after the Pulse server answers.
 constexpr int kPipeWireReopenDelayMs = 300;
+// How long the first load waits for the server's first answer: only a server that does not
+// answer (stopped, hung) makes it wait this long, once.
+constexpr int kServerVerdictMs = 250;
 constexpr char kServerOutputs[] = "pulse,alsa";
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
 
@@ -132,11 +135,11 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
         // Decoding stays on the processor (libmpv's default, made explicit): a hardware decoder
         // probe opens devices of its own.
         setOpt(m_mpv, "hwdec", "no");
-        // The server is watched so that output that fell back to nothing is reopened when it
-        // returns, and a server that does not answer is not tried again (see useOutputs).
+        // The server is watched: output is opened there once it answers, and opened again when
+        // it comes back (see useOutputs).
         m_server = std::make_unique<SoundServerWatch>();
         connect(m_server.get(), &SoundServerWatch::stateChanged, this, &MpvEngine::onServerState);
-        m_outputs = kServerOutputs;
+        m_outputs = "null";
         setOpt(m_mpv, "ao", m_outputs.constData());
         // A longer server-side buffer means fewer wakeups: 0.5 % of a core instead of 1.3 % for
         // an MP3. Pause and seek still act at once (the stream is corked or flushed).
@@ -161,15 +164,18 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
     mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
 }
 
-// The server's outputs unless the server is known to take connections without answering (it
-// would hold the core for a minute); they fail at once when nothing listens, and a system without
-// a server plays through ALSA.
+// The server's outputs once it has answered, or once nothing listens there (they fail at once
+// then, and a system without a server plays through ALSA). None while a server takes connections
+// without answering, which would hold the core for a minute: output that fell back to nothing is
+// reopened when the server answers (see onServerState).
 void MpvEngine::useOutputs() {
     if (!m_mpv || !m_server)
         return;
-    const QByteArray outputs = m_server->state() == SoundServerWatch::State::Unanswered
-                                   ? QByteArray("null")
-                                   : QByteArray(kServerOutputs);
+    const auto state = m_server->state();
+    const QByteArray outputs =
+        state == SoundServerWatch::State::Ready || state == SoundServerWatch::State::Absent
+            ? QByteArray(kServerOutputs)
+            : QByteArray("null");
     if (outputs != m_outputs) {
         m_outputs = outputs;
         postProperty("ao", outputs.constData());
@@ -464,6 +470,9 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
         return QStringLiteral("the media engine is not running");
     QElapsedTimer clock;
     clock.start();
+    // The watch starts with the core; a server that answers does so within milliseconds.
+    if (m_server && m_server->state() == SoundServerWatch::State::Unknown)
+        m_server->waitForVerdict(kServerVerdictMs);
     useOutputs();
     restoreVideo();
     m_windowClosed = m_unloaded = false;

@@ -13,6 +13,7 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace qarn::playback {
@@ -73,6 +74,13 @@ SoundServerWatch::~SoundServerWatch() {
     pa_threaded_mainloop_unlock(m_loop);
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
+}
+
+SoundServerWatch::State SoundServerWatch::waitForVerdict(int timeoutMs) {
+    std::unique_lock lock(m_verdictMutex);
+    m_verdict.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                       [this] { return m_state.load() != State::Unknown; });
+    return m_state.load();
 }
 
 void SoundServerWatch::connectContext(bool waitForServer) {
@@ -145,7 +153,12 @@ void SoundServerWatch::onContextState(pa_context* context, void* data) {
 }
 
 void SoundServerWatch::setState(State state) {
-    const State before = m_state.exchange(state);
+    State before;
+    {
+        std::lock_guard lock(m_verdictMutex);
+        before = m_state.exchange(state);
+    }
+    m_verdict.notify_all();
     if (before != state) {
         QMetaObject::invokeMethod(
             this, [this, state] { emit stateChanged(state); }, Qt::QueuedConnection);

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -30,6 +32,8 @@ public:
     State state() const { return m_state.load(); }
     // The server that answers last is PipeWire's Pulse server.
     bool isPipeWire() const { return m_pipeWire.load(); }
+    // Waits at most timeoutMs for the first connection's outcome; the state then.
+    State waitForVerdict(int timeoutMs);
 
 signals:
     // On the creating thread, each time the state changes.
@@ -46,6 +50,8 @@ private:
     pa_context* m_context = nullptr;
     std::atomic<State> m_state{State::Unknown};
     std::atomic<bool> m_pipeWire{false};
+    std::mutex m_verdictMutex;
+    std::condition_variable m_verdict;
     QFileSystemWatcher* m_folders = nullptr; // only without a session bus
 };
 
