@@ -143,8 +143,8 @@ void EngineDevice::Open() {
     if (m_queued || m_deadEnd) {
         // What the engine holds is not the open file alone any more: no rewind in place.
         if (m_queued && !inTail())
-            m_engine->unqueue();
-        else
+            m_engine->unqueue(); // the engine may have moved on meanwhile
+        if (m_deadEnd || inTail())
             m_sourceFile.clear();
         m_queued.reset();
         m_deadEnd = false;
@@ -318,8 +318,10 @@ void EngineDevice::Unqueue() {
         return;
     if (!inTail()) {
         m_engine->unqueue();
-        m_queued.reset();
-        return;
+        if (!inTail()) {
+            m_queued.reset();
+            return;
+        }
     }
     // Too late to take back in the engine: the file still heard is opened again where it is.
     const double at = heardSeconds();

@@ -573,11 +573,16 @@ qint64 MpvEngine::queue(const QByteArray& url, const FileOptions& fileOptions, Q
 void MpvEngine::unqueue() {
     if (!m_mpv || m_queuedEntry == 0)
         return;
-    // Everything but the entry being played goes; only the queued one is ever there.
+    // Everything but the entry being played goes; only the queued one is ever there. The core
+    // may have moved on to it before the clear arrives: waiting for the reply lets that be seen
+    // (currentEntry() is then the queued entry) rather than taken for the end of the file.
+    const qint64 entry = m_queuedEntry;
     const char* cmd[] = {"playlist-clear", nullptr};
-    post(cmd);
-    m_queuedEntry = 0;
-    endGapless();
+    call(cmd, kCommandTimeoutMs);
+    if (m_queuedEntry == entry) {
+        m_queuedEntry = 0;
+        endGapless();
+    }
 }
 
 void MpvEngine::endGapless() {
