@@ -22,15 +22,10 @@ namespace {
 constexpr int kToneMs = 400;
 constexpr int kTonesPerEntry = 3;
 constexpr int kWindowMs = 40;
-// No two a whole harmonic apart (an octave, a twelfth, two octaves), so a flute's overtones are
-// never taken for another entry's tone.
-const std::vector<int> kNotes{72, 75, 78, 81, 85, 89, 92, 95, 98};
+const std::vector<int>& kNotes = distinctNotes();
 
 std::vector<double> frequencies() {
-    std::vector<double> f;
-    for (int n : kNotes)
-        f.push_back(noteFrequency(n));
-    return f;
+    return noteFrequencies(kNotes);
 }
 
 // The tones heard, in order, from the first sound on: short blurs at a change merged away.

@@ -23,14 +23,10 @@ constexpr int kToneMs = 1500;
 constexpr int kWindowMs = 40;
 // Sound that did not come back is never heard; sound that does takes a second or two.
 constexpr int kHeardAgainMs = 10000;
-// No two a whole harmonic apart, so overtones are never taken for another tone.
-const std::vector<int> kNotes{72, 75, 78, 81, 85, 89, 92, 95, 98};
+const std::vector<int>& kNotes = distinctNotes();
 
 std::vector<double> frequencies() {
-    std::vector<double> f;
-    for (int n : kNotes)
-        f.push_back(noteFrequency(n));
-    return f;
+    return noteFrequencies(kNotes);
 }
 
 qint64 clockMs() {

@@ -78,6 +78,18 @@ double noteFrequency(int note) {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
+const std::vector<int>& distinctNotes() {
+    static const std::vector<int> notes{72, 75, 78, 81, 85, 89, 92, 95, 98};
+    return notes;
+}
+
+std::vector<double> noteFrequencies(const std::vector<int>& notes) {
+    std::vector<double> f;
+    for (int n : notes)
+        f.push_back(noteFrequency(n));
+    return f;
+}
+
 QString writeTones(const QString& path, const std::vector<int>& notes, int millisecondsEach) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == "mid") {

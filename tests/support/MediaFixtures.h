@@ -18,6 +18,10 @@ QString writeWav(const QString& path, int milliseconds, int frequency = 440);
 QString writeTones(const QString& path, const std::vector<int>& notes, int millisecondsEach);
 // The frequency of a MIDI note number, in hertz (69 is 440 Hz).
 double noteFrequency(int note);
+// Notes no two of which are a whole harmonic apart (an octave, a twelfth, two octaves), so a
+// tone's overtones are never taken for another of them; and their frequencies.
+const std::vector<int>& distinctNotes();
+std::vector<double> noteFrequencies(const std::vector<int>& notes);
 
 // A two-track MIDI file: 2 s at 120 bpm, then a change to 60 bpm for one more beat.
 constexpr qint64 kMidiLengthMs = 3000;

@@ -407,22 +407,12 @@ bool MpvEngine::waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-int MpvEngine::call(mpv_node* args, int timeoutMs, qint64* entry) {
-    if (!m_mpv)
-        return MPV_ERROR_UNINITIALIZED;
-    const quint64 id = m_nextRequest++;
-    const int rc = mpv_command_node_async(m_mpv, id, args);
-    if (rc < 0)
-        return rc;
+int MpvEngine::awaitReply(quint64 id, int timeoutMs) {
     m_awaited = id;
     m_replied = false;
     waitFor([this] { return m_replied; }, timeoutMs);
     m_awaited = 0;
-    if (!m_replied)
-        return kNoReply;
-    if (entry)
-        *entry = m_replyEntry;
-    return m_replyError;
+    return m_replied ? m_replyError : kNoReply;
 }
 
 int MpvEngine::call(const char** args, int timeoutMs) {
@@ -430,13 +420,7 @@ int MpvEngine::call(const char** args, int timeoutMs) {
         return MPV_ERROR_UNINITIALIZED;
     const quint64 id = m_nextRequest++;
     const int rc = mpv_command_async(m_mpv, id, args);
-    if (rc < 0)
-        return rc;
-    m_awaited = id;
-    m_replied = false;
-    waitFor([this] { return m_replied; }, timeoutMs);
-    m_awaited = 0;
-    return m_replied ? m_replyError : kNoReply;
+    return rc < 0 ? rc : awaitReply(id, timeoutMs);
 }
 
 void MpvEngine::post(const char** args) {
@@ -487,14 +471,11 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
     m_endingEntry = m_loadedEntry;
     m_loadedEntry = 0;
     m_loadingEntry = 0;
-    m_awaited = id;
-    m_replied = false;
-    waitFor([this] { return m_replied; }, timeoutMs);
-    m_awaited = 0;
-    if (!m_replied)
+    const int reply = awaitReply(id, timeoutMs);
+    if (reply == kNoReply)
         return QStringLiteral("opening took too long");
-    if (m_replyError < 0)
-        return QString::fromUtf8(mpv_error_string(m_replyError));
+    if (reply < 0)
+        return QString::fromUtf8(mpv_error_string(reply));
     m_loadingEntry = m_replyEntry;
     if (m_loadingEntry == 0)
         return QStringLiteral("the media engine did not accept the file");
@@ -542,13 +523,8 @@ qint64 MpvEngine::queue(const QByteArray& url, const FileOptions& fileOptions, Q
     unqueue();
     const quint64 id = m_nextRequest++;
     int rc = loadFile(m_mpv, url, fileOptions, nullptr, "append", id);
-    if (rc >= 0) {
-        m_awaited = id;
-        m_replied = false;
-        waitFor([this] { return m_replied; }, kCommandTimeoutMs);
-        m_awaited = 0;
-        rc = m_replied ? m_replyError : kNoReply;
-    }
+    if (rc >= 0)
+        rc = awaitReply(id, kCommandTimeoutMs);
     if (rc == kNoReply) {
         // Appended later all the same: taken back in the same order.
         const char* clear[] = {"playlist-clear", nullptr};

@@ -101,9 +101,10 @@ private:
     void drain();
     void handle(const mpv_event& event);
     bool waitFor(const std::function<bool()>& done, int timeoutMs);
-    // Sends a command and waits at most timeoutMs for its reply: the reply's error code, or
-    // kNoReply. *entry gets a loadfile's playlist entry.
-    int call(mpv_node* args, int timeoutMs, qint64* entry = nullptr);
+    // Waits at most timeoutMs for the reply to request id: its error code, or kNoReply. A
+    // loadfile's playlist entry is then in m_replyEntry.
+    int awaitReply(quint64 id, int timeoutMs);
+    // Sends a command and waits for its reply as awaitReply() does.
     int call(const char** args, int timeoutMs);
     // Sends without waiting; the reply is not looked at.
     void post(const char** args);
