@@ -22,7 +22,6 @@ enum : quint64 {
     kEofReached = 1,
     kDuration,
     kCurrentOutput,
-    kTimeFact,
     kEofFact,
     kDurationFact,
     kIgnored,
@@ -33,8 +32,6 @@ constexpr int kUnloadTimeoutMs = 3000;
 // A command the core answers at once when it is not stuck (on a sound server, say).
 constexpr int kCommandTimeoutMs = 1000;
 constexpr int kFactsTimeoutMs = 1000;
-// The core answers a read at once unless it is stuck; the window must not be held longer.
-constexpr int kTimeReadMs = 50;
 // Long enough for a core held up by a display connection; short enough for an exit in time.
 constexpr std::chrono::milliseconds kTerminateTimeout{1500};
 // PipeWire just come back: its session manager (wireplumber) links a new stream only once it is
@@ -352,14 +349,6 @@ void MpvEngine::handle(const mpv_event& e) {
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
-        if (e.reply_userdata == kTimeFact) {
-            const auto* p = static_cast<const mpv_event_property*>(e.data);
-            m_timeAsked = false;
-            m_timePosKnown = e.error >= 0 && p->format == MPV_FORMAT_DOUBLE;
-            if (m_timePosKnown)
-                m_timePos = *static_cast<const double*>(p->data);
-            break;
-        }
         if (e.reply_userdata != kEofFact && e.reply_userdata != kDurationFact)
             break;
         m_factsPending = qMax(m_factsPending - 1, 0);
@@ -635,13 +624,16 @@ void MpvEngine::seek(double seconds) {
     waitForFacts(kFactsTimeoutMs);
 }
 
+// Read at once, not through the event queue: waiting there would handle other events (an
+// entry's start or end) in the middle of the caller's reading of the state. The core is not
+// left opening an output on a server that does not answer (see useOutputs).
 void MpvEngine::readTime() {
-    // One overdue answer is waited for once, not on every read until it comes.
-    if (!m_mpv || m_timeAsked)
+    if (!m_mpv)
         return;
-    m_timeAsked = true;
-    mpv_get_property_async(m_mpv, kTimeFact, "time-pos", MPV_FORMAT_DOUBLE);
-    waitFor([this] { return !m_timeAsked; }, kTimeReadMs);
+    double v = 0;
+    m_timePosKnown = mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &v) >= 0;
+    if (m_timePosKnown)
+        m_timePos = v;
 }
 
 bool MpvEngine::heardPos(double* seconds) {

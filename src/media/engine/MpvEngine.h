@@ -1,5 +1,6 @@
-// One libmpv player core driven from the UI thread. Nothing here calls into the core and waits
-// for it unbounded: a core stuck on a sound server must not stop the window.
+// One libmpv player core driven from the UI thread. Commands and settings are sent without
+// waiting, and replies are waited for with a bound: a core held up by a sound server must not
+// stop the window. Only the time is read at once (see readTime).
 #pragma once
 
 #include "media/engine/MidiStream.h"
@@ -112,7 +113,6 @@ private:
     // Asks for the end flag and the length again; the answers replace what was last told.
     void requestFacts();
     bool waitForFacts(int timeoutMs);
-    // Asks the core for its time, waiting briefly; while an answer is overdue, the last one.
     void readTime();
     void useOutputs();
     void onServerState(SoundServerWatch::State state);
@@ -129,7 +129,6 @@ private:
     SoundServerWatch::State m_serverState = SoundServerWatch::State::Unknown;
     double m_timePos = 0;
     bool m_timePosKnown = false;
-    bool m_timeAsked = false; // a time request not answered yet
     quint64 m_nextRequest;
     quint64 m_awaited = 0; // the request call() waits for
     bool m_replied = false;
