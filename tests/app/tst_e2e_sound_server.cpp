@@ -235,8 +235,15 @@ private slots:
             }(),
             15000);
         qInfo("the open dialog came %lld ms after the key", clock.elapsed());
-        player.key(dialog, "Escape");
-        QTRY_VERIFY_WITH_TIMEOUT(!player.windows().contains(dialog), 15000);
+        // Escape again while the dialog stays: a key may reach it before it has the focus.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (!player.windows().contains(dialog))
+                    return true;
+                player.key(dialog, "Escape");
+                return false;
+            }(),
+            30000);
 
         server.resume();
         const std::optional<Heard> heard = firstToneFrom(server, 20000);

@@ -308,6 +308,7 @@ private slots:
         secondModule_ = pactl({"load-module", "module-null-sink", "sink_name=second"}).trimmed();
         QVERIFY(!secondModule_.isEmpty());
         pactl({"set-default-sink", "test"});
+        QTRY_COMPARE(pactl({"get-default-sink"}).trimmed(), QString("test"));
         setRawVolume("test", 20000);
         setRawVolume("second", 40000);
         SystemVolume volume;
@@ -320,7 +321,9 @@ private slots:
             } else if (words[0] == "mixer") {
                 setRawVolume(words[1], words[2].toInt());
             } else if (words[0] == "default") {
+                // PipeWire's session manager makes the change a moment after pactl returns.
                 pactl({"set-default-sink", words[1]});
+                QTRY_COMPARE(pactl({"get-default-sink"}).trimmed(), words[1]);
             } else {
                 QCOMPARE(words[0], QString("unload"));
                 pactl({"unload-module", std::exchange(secondModule_, QString())});
