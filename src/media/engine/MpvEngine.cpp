@@ -263,7 +263,6 @@ void MpvEngine::handle(const mpv_event& e) {
     switch (e.event_id) {
     case MPV_EVENT_START_FILE:
         m_startedEntry = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
-        m_timePosKnown = false;
         if (m_queuedEntry != 0 && m_startedEntry == m_queuedEntry) {
             // The core moved on to what was queued; its failure to load is told as an unload.
             m_loadedEntry = m_queuedEntry;
@@ -617,9 +616,6 @@ void MpvEngine::seek(double seconds) {
         return;
     waitFor([this] { return m_seekDone || !isLoaded(); }, kSeekTimeoutMs);
     m_seekStarted = false;
-    // The time told next may have been read before the seek.
-    m_timePos = target;
-    m_timePosKnown = true;
     requestFacts();
     waitForFacts(kFactsTimeoutMs);
 }
@@ -627,28 +623,16 @@ void MpvEngine::seek(double seconds) {
 // Read at once, not through the event queue: waiting there would handle other events (an
 // entry's start or end) in the middle of the caller's reading of the state. The core is not
 // left opening an output on a server that does not answer (see useOutputs).
-void MpvEngine::readTime() {
-    if (!m_mpv)
-        return;
+bool MpvEngine::heardPos(double* seconds) const {
+    return m_mpv && isLoaded() &&
+           mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, seconds) >= 0;
+}
+
+double MpvEngine::timePos() const {
     double v = 0;
-    m_timePosKnown = mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &v) >= 0;
-    if (m_timePosKnown)
-        m_timePos = v;
-}
-
-bool MpvEngine::heardPos(double* seconds) {
-    if (!m_mpv || !isLoaded())
-        return false;
-    readTime();
-    if (!m_timePosKnown)
-        return false;
-    *seconds = m_timePos;
-    return true;
-}
-
-double MpvEngine::timePos() {
-    readTime();
-    return m_timePosKnown ? m_timePos : 0;
+    if (!m_mpv || mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &v) < 0)
+        return 0;
+    return v;
 }
 
 } // namespace qarn::playback

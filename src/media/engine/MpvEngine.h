@@ -1,6 +1,6 @@
 // One libmpv player core driven from the UI thread. Commands and settings are sent without
 // waiting, and replies are waited for with a bound: a core held up by a sound server must not
-// stop the window. Only the time is read at once (see readTime).
+// stop the window. Only the time is read at once (see heardPos).
 #pragma once
 
 #include "media/engine/MidiStream.h"
@@ -86,10 +86,10 @@ public:
     // Seeks exactly and waits until playback has restarted there.
     void seek(double seconds);
 
-    double timePos(); // seconds, 0 when unknown
+    double timePos() const; // seconds, 0 when unknown
     // Seconds heard of the current entry; negative while the end of the entry before it is still
     // being played. False when the core does not know yet (a file being started).
-    bool heardPos(double* seconds);
+    bool heardPos(double* seconds) const;
     // The sound output the core has open ("pulse", "alsa", "null"), empty when none.
     QByteArray currentOutput() const { return m_currentOutput; }
     // As last reported by the core (events are drained on the UI thread).
@@ -113,7 +113,6 @@ private:
     // Asks for the end flag and the length again; the answers replace what was last told.
     void requestFacts();
     bool waitForFacts(int timeoutMs);
-    void readTime();
     void useOutputs();
     void onServerState(SoundServerWatch::State state);
     void terminate();
@@ -127,8 +126,6 @@ private:
     QByteArray m_outputs;                       // the output list last given to the core
     QByteArray m_currentOutput;
     SoundServerWatch::State m_serverState = SoundServerWatch::State::Unknown;
-    double m_timePos = 0;
-    bool m_timePosKnown = false;
     quint64 m_nextRequest;
     quint64 m_awaited = 0; // the request call() waits for
     bool m_replied = false;
