@@ -127,6 +127,7 @@ struct SystemVolume::Core {
     std::optional<pa_cvolume> lastSet;
     bool failedBefore = false;
     Clock::time_point lastFailure{};
+    std::shared_ptr<Waiter> restoring; // the creating thread's own: the restore asked for
 
     Core() {
         loop = pa_threaded_mainloop_new();
@@ -396,13 +397,20 @@ void SystemVolume::write(quint32 value) {
     core_->enqueue(Job{Job::Write, value, nullptr, nullptr});
 }
 
+void SystemVolume::beginRestore() {
+    if (core_->restoring)
+        return;
+    core_->restoring = std::make_shared<Waiter>();
+    core_->enqueue(Job{Job::Restore, 0, nullptr, core_->restoring});
+}
+
 bool SystemVolume::restore(int timeoutMs) {
-    const auto waiter = std::make_shared<Waiter>();
-    core_->enqueue(Job{Job::Restore, 0, nullptr, waiter});
+    beginRestore();
+    const auto waiter = core_->restoring;
     bool ok = false;
     {
         std::unique_lock lock(waiter->mutex);
-        waiter->woken.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        waiter->woken.wait_for(lock, std::chrono::milliseconds(qMax(timeoutMs, 0)),
                                [&] { return waiter->done; });
         ok = waiter->done && waiter->ok;
     }

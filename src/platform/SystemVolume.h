@@ -49,6 +49,8 @@ public:
     // Waits at most timeoutMs; false, and a line on stderr, when the server did not answer or
     // refused the write.
     bool restore(int timeoutMs = kRestoreWaitMs);
+    // Starts the restore without waiting; a later restore() waits for this one.
+    void beginRestore();
 
 private:
     struct Core;

@@ -24,6 +24,9 @@ constexpr int kWindowMs = 40;
 // Sound that did not come back is never heard; sound that does takes a second or two.
 constexpr int kHeardAgainMs = 10000;
 const std::vector<int>& kNotes = distinctNotes();
+// A window or an exit held up by a server that does not answer takes half a minute or more; one
+// that is not, a moment even on a busy machine. A bound for failures only.
+constexpr int kAnswersMs = 5000;
 
 std::vector<double> frequencies() {
     return noteFrequencies(kNotes);
@@ -104,6 +107,14 @@ public:
         QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", keys});
     }
     QProcess& process() { return m_process; }
+    // A second start with these arguments, which hands them to this copy; not waited for.
+    std::unique_ptr<QProcess> forward(const QStringList& args) {
+        auto second = std::make_unique<QProcess>();
+        second->setProcessEnvironment(m_process.processEnvironment());
+        second->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second->start(m_process.program(), args);
+        return second;
+    }
 
 private:
     PlayerSandbox m_sandbox;
@@ -207,18 +218,37 @@ private slots:
         QVERIFY(heard->atMs - back <= kHeardAgainMs);
     }
 
-    // A server that takes connections and answers nothing (stopped): the window still answers
-    // and the player ends at once; sound comes when the server goes on.
-    void aStoppedServerHoldsNothingUp_data() { addKinds(); }
+    // A server that takes connections and answers nothing (stopped), from the start or from
+    // when another file is opened: the window still answers and the player ends at once; sound
+    // comes when the server goes on.
+    void aStoppedServerHoldsNothingUp_data() {
+        QTest::addColumn<SoundServer::Kind>("kind");
+        QTest::addColumn<bool>("stoppedAtStart");
+        for (auto kind : {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire}) {
+            const QString name = SoundServer::name(kind);
+            QTest::newRow(qPrintable(name + ", stopped at start")) << kind << true;
+            QTest::newRow(qPrintable(name + ", stopped, then a file opened")) << kind << false;
+        }
+    }
     void aStoppedServerHoldsNothingUp() {
         QFETCH(SoundServer::Kind, kind);
+        QFETCH(bool, stoppedAtStart);
         SoundServer server(kind);
         QVERIFY2(server.start(), qPrintable(server.errorString()));
-        server.pause();
+        if (stoppedAtStart)
+            server.pause();
         Player player(server, {m_tones});
         QVERIFY(player.valid());
         const QString window = player.waitForWindow();
         QVERIFY(!window.isEmpty());
+        std::unique_ptr<QProcess> second;
+        if (!stoppedAtStart) {
+            QVERIFY2(firstToneFrom(server, kPlayerWaitMs), "nothing heard before the server stopped");
+            server.pause();
+            // The output is opened anew for the file, on a server that no longer answers.
+            second = player.forward({m_tones});
+            QVERIFY(second->waitForFinished(kPlayerWaitMs));
+        }
         // A frozen window takes a minute; one that answers, a moment even on a busy machine.
         const QStringList before = player.windows();
         QElapsedTimer clock;
@@ -233,8 +263,9 @@ private slots:
                 }
                 return !dialog.isEmpty();
             }(),
-            15000);
+            kAnswersMs);
         qInfo("the open dialog came %lld ms after the key", clock.elapsed());
+        QVERIFY2(clock.elapsed() <= kAnswersMs, qPrintable(QString::number(clock.elapsed())));
         // Escape again while the dialog stays: a key may reach it before it has the focus.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -251,7 +282,7 @@ private slots:
         server.pause();
         clock.restart();
         player.key(window, "ctrl+x");
-        QVERIFY(player.process().waitForFinished(5000));
+        QVERIFY(player.process().waitForFinished(kAnswersMs));
         qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);

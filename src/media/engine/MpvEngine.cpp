@@ -41,6 +41,11 @@ constexpr int kPipeWireReopenDelayMs = 300;
 // answer (stopped, hung) makes it wait this long, once.
 constexpr int kServerVerdictMs = 250;
 constexpr char kServerOutputs[] = "pulse,alsa";
+// A core that is not stuck tells its time within microseconds; one held up on its sound output
+// (a server that stopped answering) takes until the server's own timeouts, half a minute each.
+constexpr std::chrono::milliseconds kTimeReadWait{50};
+// What any other wait on a held-up core is cut to.
+constexpr int kHeldUpWaitMs = 100;
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
 
 void setOpt(mpv_handle* mpv, const char* name, const char* value) {
@@ -154,6 +159,7 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
     const QByteArray closeWin = QByteArray("script-message ") + kWindowClosedMessage;
     const char* bind[] = {"keybind", "CLOSE_WIN", closeWin.constData(), nullptr};
     mpv_command(m_mpv, bind);
+    m_clock = std::make_unique<TimeReader>(m_mpv);
     // Observed rather than read: every read wakes the player core, and the tick reads often.
     mpv_observe_property(m_mpv, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
@@ -206,6 +212,7 @@ void MpvEngine::terminate() {
         return;
     // Cleared first so no wakeup can post to an object being destroyed.
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    m_clock.reset(); // the core's end waits for its client
     // The core's end waits for all of its threads; one stuck (in a display connection, say) must
     // not keep the player from ending. Left behind, it keeps the MIDI streams it may still read.
     std::promise<void> ended;
@@ -385,7 +392,8 @@ bool MpvEngine::waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (m_mpv && !done()) {
-        const qint64 left = timeoutMs - clock.elapsed();
+        const qint64 left =
+            (heldUp() ? qMin(timeoutMs, kHeldUpWaitMs) : timeoutMs) - clock.elapsed();
         if (left <= 0)
             break;
         const mpv_event* e = mpv_wait_event(m_mpv, double(left) / 1000.0);
@@ -448,6 +456,7 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
     useOutputs();
     restoreVideo();
     m_windowClosed = m_unloaded = false;
+    m_lastTime = 0;
     const quint64 id = m_nextRequest++;
     const int rc = loadFile(m_mpv, url, fileOptions, nullptr, "replace", id);
     // "replace" empties the core's playlist, and with it what was queued.
@@ -612,6 +621,7 @@ void MpvEngine::seek(double seconds) {
     const QByteArray text = QByteArray::number(target, 'f', 6);
     const char* cmd[] = {"seek", text.constData(), "absolute+exact", nullptr};
     m_seekStarted = m_seekDone = false;
+    m_lastTime = target;
     if (call(cmd, kSeekTimeoutMs) < 0)
         return;
     waitFor([this] { return m_seekDone || !isLoaded(); }, kSeekTimeoutMs);
@@ -620,19 +630,31 @@ void MpvEngine::seek(double seconds) {
     waitForFacts(kFactsTimeoutMs);
 }
 
-// Read at once, not through the event queue: waiting there would handle other events (an
-// entry's start or end) in the middle of the caller's reading of the state. The core is not
-// left opening an output on a server that does not answer (see useOutputs).
+// Read directly, not through the event queue: waiting there would handle other events (an
+// entry's start or end) in the middle of the caller's reading of the state.
 bool MpvEngine::heardPos(double* seconds) const {
-    return m_mpv && isLoaded() &&
-           mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, seconds) >= 0;
+    if (!m_mpv || !isLoaded() || !m_clock)
+        return false;
+    double t = 0;
+    if (m_clock->read(&t, kTimeReadWait) != TimeReader::Answer::Known)
+        return false;
+    *seconds = m_lastTime = t;
+    return true;
 }
 
 double MpvEngine::timePos() const {
-    double v = 0;
-    if (!m_mpv || mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &v) < 0)
+    if (!m_mpv || !m_clock)
         return 0;
-    return v;
+    double t = 0;
+    switch (m_clock->read(&t, kTimeReadWait)) {
+    case TimeReader::Answer::Known:
+        return m_lastTime = t;
+    case TimeReader::Answer::Unknown:
+        return 0;
+    case TimeReader::Answer::HeldUp:
+        break;
+    }
+    return m_lastTime;
 }
 
 } // namespace qarn::playback

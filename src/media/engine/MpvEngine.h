@@ -1,10 +1,11 @@
 // One libmpv player core driven from the UI thread. Commands and settings are sent without
 // waiting, and replies are waited for with a bound: a core held up by a sound server must not
-// stop the window. Only the time is read at once (see heardPos).
+// stop the window. The time is read on a thread of its own (see heardPos).
 #pragma once
 
 #include "media/engine/MidiStream.h"
 #include "media/engine/SoundServerWatch.h"
+#include "media/engine/TimeReader.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -86,10 +87,15 @@ public:
     // Seeks exactly and waits until playback has restarted there.
     void seek(double seconds);
 
-    double timePos() const; // seconds, 0 when unknown
+    // Seconds, 0 when unknown; the last known while the core is held up.
+    double timePos() const;
     // Seconds heard of the current entry; negative while the end of the entry before it is still
-    // being played. False when the core does not know yet (a file being started).
+    // being played. False when the core does not know yet (a file being started) or does not
+    // answer at once (held up on its sound output).
     bool heardPos(double* seconds) const;
+    // The core has kept a reading of its time waiting (see TimeReader): waits for it are cut
+    // short until it answers again.
+    bool heldUp() const { return m_clock && m_clock->heldUp(); }
     // The sound output the core has open ("pulse", "alsa", "null"), empty when none.
     QByteArray currentOutput() const { return m_currentOutput; }
     // As last reported by the core (events are drained on the UI thread).
@@ -122,6 +128,8 @@ private:
     // Shared with the core's end: streams may still run until the core is destroyed.
     std::shared_ptr<MidiProtocol> m_midi;
     mpv_handle* m_mpv = nullptr;
+    std::unique_ptr<TimeReader> m_clock;
+    mutable double m_lastTime = 0; // the last time read, given while the core is held up
     std::unique_ptr<SoundServerWatch> m_server; // none with null outputs
     QByteArray m_outputs;                       // the output list last given to the core
     QByteArray m_currentOutput;

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 using qarn::storedColour;
@@ -127,7 +129,14 @@ TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
         FormCreate();
 }
 
-TFormOfQarn::~TFormOfQarn() = default;
+TFormOfQarn::~TFormOfQarn() {
+    if (!m_closing)
+        return;
+    // The engine ends while the volume is being put back; both are bounded.
+    delete std::exchange(MediaPlayer1, nullptr);
+    if (m_systemVolume)
+        m_systemVolume->restore(int(kExitVolumeWaitMs - m_exitClock.elapsed()));
+}
 
 void TFormOfQarn::createControls() {
     auto place = [](QWidget* w, const char* name, int l, int t, int wd, int h) {

@@ -4,6 +4,7 @@
 #include "core/playlist/Navigation.h"
 #include "ui/window/Controls.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -327,6 +328,9 @@ private:
     QPoint m_dragOffset;
     QWidget* m_dragSource = nullptr;
     bool m_closing = false;
+    // From the close on: the volume's write-back is given up this long after it.
+    static constexpr qint64 kExitVolumeWaitMs = 1500;
+    QElapsedTimer m_exitClock;
     bool m_startupPending = false;
     bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
     bool m_playAfterStartup = false;

@@ -217,8 +217,10 @@ void TFormOfQarn::FormClose() {
     }
     TrayIcon->hide();
     // Volume changes made with the bar last only while the player runs. The volume object keeps
-    // the start sink and what the bar wrote to it, a start read still under way included.
-    // The program ends right after: this is the one place that waits for the sound server.
+    // the start sink and what the bar wrote to it, a start read still under way included. It is
+    // waited for once the media engine has ended (see the destructor): a sound server that does
+    // not answer then costs the exit one bounded wait, not two in a row.
+    m_exitClock.start();
     if (m_systemVolume)
-        m_systemVolume->restore();
+        m_systemVolume->beginRestore();
 }
