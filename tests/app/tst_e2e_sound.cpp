@@ -186,10 +186,6 @@ private slots:
         QFETCH(bool, random);
         QFETCH(QList<int>, order);
         QFETCH(int, entriesHeard);
-        if (s_server && formats == QStringList{"mid", "mid"})
-            QSKIP("known fault on PipeWire: as the list wraps from one MIDI file to another, about "
-                  "80 ms of the first one's last note is heard before it starts again");
-
         QStringList paths;
         for (int k = 0; k < formats.size(); ++k) {
             paths << entry(k, formats[k]);
