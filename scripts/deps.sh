@@ -12,7 +12,7 @@ build_pkgs=(
   libmpv-dev libfluidsynth-dev timgm6mb-soundfont
   libcdio-dev libpulse-dev
   qt6-svg-dev libemf2svg-dev libwmf-dev
-  fonts-dejavu-core libx11-dev
+  fonts-dejavu-core libx11-dev libxcb1-dev
 )
 test_pkgs=(
   xvfb xauth openbox trayer x11-utils xdotool imagemagick

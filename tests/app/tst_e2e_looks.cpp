@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include <QImage>
+#include <QSettings>
 #include <QtTest>
 
 #include <X11/Xatom.h>
@@ -216,6 +217,31 @@ private slots:
         QCOMPARE(x.topLevelAt(o + QPoint(12, 11)), x.topLevel(w));
         closePlayer(*player);
         x.setRootColour(qRgb(0, 0, 0));
+    }
+
+    // The stored place is the frame's corner as the user sees it, and a start puts the frame back
+    // there, framed or not: starts and closes in a row move nothing.
+    void placeHoldsOverStartsAndCloses_data() {
+        QTest::addColumn<QString>("theme");
+        for (const char* theme : {"default", "classic", "ocean"})
+            QTest::newRow(theme) << QString::fromLatin1(theme);
+    }
+    void placeHoldsOverStartsAndCloses() {
+        QFETCH(QString, theme);
+        PlayerSandbox box;
+        const QString ini = box.programDir() + "/qarn-player.INI";
+        writeSettings(box, placed("[Color]\nTheme=" + box.programDir().toUtf8() + "/thems/" +
+                                  theme.toUtf8() + "/\n"));
+        for (int run = 0; run < 5; ++run) {
+            auto player = box.start({});
+            const Window w = mainWindow(player->processId());
+            QVERIFY(w);
+            QTRY_COMPARE(x.origin(x.topLevel(w)), QPoint(kLeft, kTop));
+            closePlayer(*player);
+            QSettings stored(ini, QSettings::IniFormat);
+            QCOMPARE(stored.value("Form/Left").toInt(), kLeft);
+            QCOMPARE(stored.value("Form/Top").toInt(), kTop);
+        }
     }
 
     void opacityAndStayOnTopReachTheWindowProperties() {

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -658,6 +659,19 @@ void TFormOfQarn::changeEvent(QEvent* e) {
             });
     }
     QWidget::changeEvent(e);
+}
+
+// The stored place is the frame's, as pos() reads it at close. Before the first show the frame
+// is not known, and QWidget places the inside there: the window would climb by its title bar at
+// each start. Told to the native window last thing before it is mapped, the place is the frame's
+// (the window manager is asked to keep the frame's corner there).
+void TFormOfQarn::showEvent(QShowEvent* e) {
+    if (m_framePlace && !e->spontaneous()) {
+        if (QWindow* native = windowHandle(); native && pos() == *m_framePlace)
+            native->setFramePosition(*m_framePlace);
+        m_framePlace.reset();
+    }
+    QWidget::showEvent(e);
 }
 
 void TFormOfQarn::resizeEvent(QResizeEvent* e) {

@@ -285,6 +285,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    QPoint framePlace() const;
 
 private:
     void createControls();
@@ -331,6 +333,7 @@ private:
     // From the close on: the volume's write-back is given up this long after it.
     static constexpr qint64 kExitVolumeWaitMs = 1500;
     QElapsedTimer m_exitClock;
+    std::optional<QPoint> m_framePlace; // where the frame goes at the next show
     bool m_startupPending = false;
     bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
     bool m_playAfterStartup = false;

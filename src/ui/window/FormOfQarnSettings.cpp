@@ -11,11 +11,13 @@
 #include "media/MediaDevice.h"
 #include "platform/PlayerFiles.h"
 #include "platform/SettingsFolder.h"
+#include "ui/window/ScreenPlace.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
@@ -26,8 +28,10 @@ void TFormOfQarn::readSettings() {
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
     const QScreen* primary = QGuiApplication::primaryScreen();
-    move(qarn::windowPositionAtStart(QPoint(s.left, s.top), width(), screens,
-                                     primary ? primary->availableGeometry() : QRect()));
+    const QPoint at = qarn::windowPositionAtStart(QPoint(s.left, s.top), width(), screens,
+                                                  primary ? primary->availableGeometry() : QRect());
+    move(at);
+    m_framePlace = at; // see showEvent
     TrackBar2->setValue(s.transparent);
     Repeat->setChecked(s.repeat);
     Randomplay1->setChecked(s.random);
@@ -40,13 +44,24 @@ void TFormOfQarn::readSettings() {
     LangCh();
 }
 
+// The frame's top-left corner on the screen, where the window system knows it.
+QPoint TFormOfQarn::framePlace() const {
+    const std::optional<QPoint> inside = qarn::insideOnScreen(*this);
+    const QWindow* native = windowHandle();
+    if (!inside || !native)
+        return pos();
+    const QMargins frame = native->frameMargins();
+    return *inside - QPoint(frame.left(), frame.top());
+}
+
 // Stops at the first failure: what was saved before stays, the rest is not written.
 void TFormOfQarn::writeSettings() {
     qarn::prepareSettingsDir(qarn::settingsDir());
     qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
     qarn::PlayerSettings s;
-    s.top = pos().y();
-    s.left = pos().x();
+    const QPoint place = framePlace();
+    s.top = place.y();
+    s.left = place.x();
     s.transparent = TrackBar2->value();
     s.repeat = Repeat->isChecked();
     s.random = Randomplay1->isChecked();
