@@ -17,6 +17,7 @@ struct TimeReader::Shared {
     double seconds = 0;
     bool stop = false;
     bool overdue = false; // the unanswered reading already kept a caller waiting
+    std::chrono::steady_clock::time_point askedAt;
 };
 
 void TimeReader::serve(const std::shared_ptr<Shared>& s) {
@@ -76,6 +77,7 @@ TimeReader::Answer TimeReader::read(double* seconds, std::chrono::milliseconds w
     std::unique_lock lock(s.mutex);
     if (s.asked == s.answered) {
         ++s.asked;
+        s.askedAt = std::chrono::steady_clock::now();
         s.changed.notify_all();
     } else if (s.overdue) {
         return Answer::HeldUp;
@@ -93,7 +95,7 @@ TimeReader::Answer TimeReader::read(double* seconds, std::chrono::milliseconds w
 
 bool TimeReader::heldUp() const {
     std::lock_guard lock(m_shared->mutex);
-    return m_shared->overdue;
+    return m_shared->overdue && std::chrono::steady_clock::now() - m_shared->askedAt > kHeldUpAfter;
 }
 
 } // namespace qarn::playback

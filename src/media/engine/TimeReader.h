@@ -23,8 +23,10 @@ public:
     // Waits at most wait for a reading taken now. While an earlier one is still unanswered it
     // is waited for instead, and not at all once it has kept its caller waiting before.
     Answer read(double* seconds, std::chrono::milliseconds wait);
-    // A reading has been waited for longer than a core that is not stuck takes.
+    // A reading has been waited for longer than a core that is not stuck takes, even a busy one
+    // (a sound server's own timeouts are half a minute).
     bool heldUp() const;
+    static constexpr std::chrono::milliseconds kHeldUpAfter{1000};
 
 private:
     struct Shared;
