@@ -110,6 +110,15 @@ public:
         XClearWindow(d, root());
         XSync(d, False);
     }
+    // Another client (the window manager, moving a window) holds the pointer.
+    bool pointerTaken() const {
+        const int got = XGrabPointer(d, root(), False, ButtonPressMask, GrabModeAsync,
+                                     GrabModeAsync, None, None, CurrentTime);
+        if (got == GrabSuccess)
+            XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+        return got == AlreadyGrabbed;
+    }
     bool trayHost() const { return XGetSelectionOwner(d, atom("_NET_SYSTEM_TRAY_S0")) != None; }
 };
 
@@ -242,6 +251,49 @@ private slots:
             QCOMPARE(stored.value("Form/Left").toInt(), kLeft);
             QCOMPARE(stored.value("Form/Top").toInt(), kTop);
         }
+    }
+
+    // The window moves with the pointer only while the left button is held on its background: a
+    // click too short for the window manager to catch moves nothing, and a drag moves it by as
+    // much as the pointer went.
+    void backgroundMovesTheWindowOnlyWhileHeld() {
+        PlayerSandbox box;
+        writeSettings(box,
+                      placed("[Color]\nTheme=" + box.programDir().toUtf8() + "/thems/classic/\n"));
+        auto player = box.start({});
+        const Window w = mainWindow(player->processId());
+        QVERIFY(w);
+        QTRY_COMPARE(x.origin(x.topLevel(w)), QPoint(kLeft, kTop));
+        const QPoint panel = x.origin(w) + QPoint(175, 8); // right of the buttons, over the label
+        auto at = [](QPoint p) {
+            return QStringList{QString::number(p.x()), QString::number(p.y())};
+        };
+        xdotool(QStringList{"mousemove"} + at(panel) +
+                QStringList{"mousedown", "1", "mouseup", "1"});
+        xdotool(QStringList{"mousemove"} + at(panel + QPoint(60, 40)));
+        xdotool(QStringList{"mousemove"} + at(panel + QPoint(80, 50)));
+        // A window manager moving the window after the click holds the pointer until the next.
+        QVERIFY(!x.pointerTaken());
+        QCOMPARE(x.origin(x.topLevel(w)), QPoint(kLeft, kTop));
+        // A drag from the panel: the window follows the pointer while the button is held.
+        xdotool(QStringList{"mousemove"} + at(panel) + QStringList{"mousedown", "1"});
+        xdotool(QStringList{"mousemove"} + at(panel + QPoint(10, 5)));
+        // As a hand would: the rest of the way once the window manager has the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(x.pointerTaken(), kPlayerWaitMs);
+        for (int step = 2; step <= 4; ++step)
+            xdotool(QStringList{"mousemove"} + at(panel + QPoint(10 * step, 5 * step)));
+        // Openbox moves the window on each motion but the last one before the release.
+        QTRY_VERIFY_WITH_TIMEOUT(x.origin(x.topLevel(w)).x() >= kLeft + 30, kPlayerWaitMs);
+        xdotool({"mouseup", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(!x.pointerTaken(), kPlayerWaitMs);
+        const QPoint dropped = x.origin(x.topLevel(w));
+        QVERIFY2(dropped.x() >= kLeft + 30 && dropped.y() >= kTop + 15,
+                 qPrintable(QStringLiteral("%1,%2").arg(dropped.x()).arg(dropped.y())));
+        // Released, the window stays where it was left as the pointer goes on.
+        xdotool(QStringList{"mousemove"} + at(panel + QPoint(120, 90)));
+        QVERIFY(!x.pointerTaken());
+        QCOMPARE(x.origin(x.topLevel(w)), dropped);
+        closePlayer(*player);
     }
 
     void opacityAndStayOnTopReachTheWindowProperties() {

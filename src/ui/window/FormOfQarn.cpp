@@ -10,6 +10,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/window/Colours.h"
 #include "ui/window/Pictures.h"
+#include "ui/window/ScreenPlace.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -599,21 +600,17 @@ bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
             keyShapeChanged();
         break;
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: // a press soon after a click
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         if (watched == Panel2 || watched == Label1 || watched == PlayList->viewport() ||
             watched == Panel3 || watched == GroupBox1) {
             auto* me = static_cast<QMouseEvent*>(e);
             auto* w = static_cast<QWidget*>(watched);
-            if (e->type() == QEvent::MouseButtonPress) {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
                 qarn::guarded([&] { Panel2MouseDown(w, me); });
-            } else if (m_dragSource == w) {
-                if (e->type() == QEvent::MouseMove)
-                    move(me->globalPosition().toPoint() - m_dragOffset);
-                else
-                    m_dragSource = nullptr;
+            else if (m_dragSource == w && dragBackground(me))
                 return true;
-            }
         }
         break;
     default:
@@ -628,11 +625,44 @@ void TFormOfQarn::Panel2MouseDown(QWidget* sender, QMouseEvent* event) {
     // In the playlist only its empty part moves the window; rows are for selecting.
     if (sender == PlayList->viewport() && PlayList->indexAt(event->position().toPoint()).isValid())
         return;
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    // No window manager to hand the move to: follow the mouse ourselves.
+    m_drag = Drag::Pressed;
     m_dragSource = sender;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    m_dragFrom = event->globalPosition().toPoint();
+}
+
+// The move starts only once the pointer moves with the button held: a window manager asked to
+// move the window after the button is up already follows the pointer until the next click.
+bool TFormOfQarn::dragBackground(QMouseEvent* e) {
+    const QPoint at = e->globalPosition().toPoint();
+    const bool held = e->buttons() & Qt::LeftButton;
+    if (e->type() == QEvent::MouseButtonRelease || !held) {
+        // Seen by us, the release was not caught by the window manager: its move is called off.
+        if (m_drag == Drag::ByWindowManager)
+            qarn::cancelWindowManagerMove(*this, at);
+        const bool dragged = m_drag != Drag::Pressed;
+        m_drag = Drag::None;
+        m_dragSource = nullptr;
+        return dragged;
+    }
+    if (e->type() != QEvent::MouseMove)
+        return false;
+    if (m_drag == Drag::Pressed) {
+        if ((at - m_dragFrom).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        m_dragOffset = m_dragFrom - framePlace();
+        // The window manager moves the window from where the pointer is when it takes over: the
+        // way come since the press is made first, so the spot pressed stays under the pointer.
+        move(at - m_dragOffset);
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            m_drag = Drag::ByWindowManager;
+            return true;
+        }
+        // No window manager to hand the move to: follow the pointer ourselves.
+        m_drag = Drag::Ourselves;
+    }
+    if (m_drag == Drag::Ourselves)
+        move(at - m_dragOffset);
+    return true;
 }
 
 void TFormOfQarn::contextMenuEvent(QContextMenuEvent* e) {

@@ -287,6 +287,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     QPoint framePlace() const;
+    bool dragBackground(QMouseEvent* e);
 
 private:
     void createControls();
@@ -327,8 +328,12 @@ private:
     QString m_dialogFolder;
     qarn::CommandChannelServer* m_channel = nullptr;
     qarn::StartupInputs m_startup;
-    QPoint m_dragOffset;
+    // A press on the background: the window moves once the pointer does with the button held.
+    enum class Drag { None, Pressed, ByWindowManager, Ourselves };
+    Drag m_drag = Drag::None;
     QWidget* m_dragSource = nullptr;
+    QPoint m_dragFrom;   // where the press was, on the screen
+    QPoint m_dragOffset; // from the frame's corner to the pointer
     bool m_closing = false;
     // From the close on: the volume's write-back is given up this long after it.
     static constexpr qint64 kExitVolumeWaitMs = 1500;

@@ -28,4 +28,33 @@ std::optional<QPoint> insideOnScreen(const QWidget& window) {
     return QPoint(reply->dst_x, reply->dst_y);
 }
 
+void cancelWindowManagerMove(const QWidget& window, QPoint pointer) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window.windowHandle())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    static constexpr char kName[] = "_NET_WM_MOVERESIZE";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr),
+        &std::free);
+    if (!screen || !atom)
+        return;
+    constexpr uint32_t kCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.winId());
+    message.type = atom->atom;
+    message.data.data32[0] = uint32_t(pointer.x());
+    message.data.data32[1] = uint32_t(pointer.y());
+    message.data.data32[2] = kCancel;
+    message.data.data32[3] = 1; // the left button
+    message.data.data32[4] = 1; // asked for by a program
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 } // namespace qarn

@@ -14,4 +14,8 @@ namespace qarn {
 // not say (no X server, a window not shown).
 std::optional<QPoint> insideOnScreen(const QWidget& window);
 
+// Calls off a move the window manager was asked to make with the pointer (QWindow's
+// startSystemMove) and has not taken up: the button came up before it could.
+void cancelWindowManagerMove(const QWidget& window, QPoint pointer);
+
 } // namespace qarn
