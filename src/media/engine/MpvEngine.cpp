@@ -41,9 +41,10 @@ constexpr int kPipeWireReopenDelayMs = 300;
 // answer (stopped, hung) makes it wait this long, once.
 constexpr int kServerVerdictMs = 250;
 constexpr char kServerOutputs[] = "pulse,alsa";
-// A core that is not stuck tells its time within microseconds; one held up on its sound output
-// (a server that stopped answering) takes until the server's own timeouts, half a minute each.
-constexpr std::chrono::milliseconds kTimeReadWait{50};
+// A core that is not stuck tells its time within microseconds, a busy one (a video drawn in a
+// sanitizer build) within a tick; one held up on its sound output (a server that stopped
+// answering) only after the server's own timeouts, half a minute each. It is waited for once.
+constexpr std::chrono::milliseconds kTimeReadWait{250};
 // What any other wait on a held-up core is cut to.
 constexpr int kHeldUpWaitMs = 100;
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
