@@ -1,5 +1,7 @@
 // Picture files read without a window: each kind from a fixture written here, the messages
 // for bad files, and the drawing into the area.
+#include "PictureFixtures.h"
+
 #include "ui/accessories/pictures/PictureLoader.h"
 
 #include <QBuffer>
@@ -16,64 +18,10 @@
 
 using qarn::Picture;
 using qarn::PictureKind;
+using qarn::test::enhancedMetafile;
+using qarn::test::metafile;
 
 namespace {
-
-// Little-endian record writer for the metafile fixtures.
-class Le {
-public:
-    Le& u16(quint16 v) { return put(v, 2); }
-    Le& u32(quint32 v) { return put(v, 4); }
-    Le& i32(qint32 v) { return put(quint32(v), 4); }
-    QByteArray bytes;
-
-private:
-    Le& put(quint32 v, int n) {
-        for (int i = 0; i < n; ++i)
-            bytes += char((v >> (8 * i)) & 0xFF);
-        return *this;
-    }
-};
-
-// An enhanced metafile: a header for a w x h picture, one rectangle, the end record.
-QByteArray enhancedMetafile(qint64 w, qint64 h) {
-    auto at = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
-    Le body;
-    body.u32(43)
-        .u32(24)
-        .i32(at(w / 10))
-        .i32(at(h / 10))
-        .i32(at(w * 9 / 10))
-        .i32(at(h * 9 / 10));                    // rectangle
-    body.u32(14).u32(20).u32(0).u32(16).u32(20); // end
-    Le head;
-    const quint32 total = 88 + quint32(body.bytes.size());
-    head.u32(1).u32(88);
-    head.i32(0).i32(0).i32(at(w - 1)).i32(at(h - 1));                   // bounds, device units
-    head.i32(0).i32(0).i32(at(w * 2645 / 100)).i32(at(h * 2645 / 100)); // frame, 0.01 mm at 96 dpi
-    head.u32(0x464D4520).u32(0x10000).u32(total).u32(3).u16(1).u16(0);
-    head.u32(0).u32(0).u32(0).i32(1024).i32(768).i32(271).i32(203);
-    return head.bytes + body.bytes;
-}
-
-// A placeable metafile: a w x h picture at 96 units an inch, one rectangle, the end record.
-QByteArray metafile(qint16 w, qint16 h) {
-    Le records;
-    records.u32(5).u16(0x020B).u16(0).u16(0);                   // window origin
-    records.u32(5).u16(0x020C).u16(quint16(h)).u16(quint16(w)); // window extent
-    records.u32(7).u16(0x041B).u16(quint16(h * 9 / 10)).u16(quint16(w * 9 / 10)).u16(5).u16(5);
-    records.u32(3).u16(0x0000); // end
-    const quint32 words = (18 + quint32(records.bytes.size())) / 2;
-    Le header;
-    header.u16(1).u16(9).u16(0x0300).u32(words).u16(0).u32(7).u16(0);
-    Le placeable;
-    placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(quint16(w)).u16(quint16(h)).u16(96).u32(0);
-    quint16 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum ^= quint16(quint8(placeable.bytes[i]) | (quint8(placeable.bytes[i + 1]) << 8));
-    placeable.u16(sum);
-    return placeable.bytes + header.bytes + records.bytes;
-}
 
 QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -171,7 +119,7 @@ private slots:
             QCOMPARE(picture.size, size);
         } else {
             // A 2:1 drawing, whatever units the converter chose.
-            QVERIFY2(!picture.size.isEmpty(), picture.svg.constData());
+            QVERIFY(!picture.size.isEmpty());
             QVERIFY(qAbs(double(picture.size.width()) / picture.size.height() - 2.0) < 0.1);
         }
         QImage canvas(120, 120, QImage::Format_RGB32);
@@ -259,6 +207,41 @@ private slots:
                 QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Metafile is not valid"));
             }
         }
+    }
+
+    // A metafile is turned into pixels once, at a bounded size, and drawn from them; past the
+    // bound on its records it is refused before any conversion.
+    void metafileBounds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("enhanced, 5,000 lines")
+            << "lines.emf" << enhancedMetafile(1000, 800, 5000) << true;
+        QTest::newRow("placeable, 5,000 lines") << "lines.wmf" << metafile(1000, 800, 5000) << true;
+        QTest::newRow("enhanced, past the records' bound")
+            << "many.emf" << enhancedMetafile(1000, 800, 100000) << false;
+        QTest::newRow("placeable, past the records' bound")
+            << "many.wmf" << metafile(1000, 800, 100000) << false;
+    }
+    void metafileBounds() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        const QString path = write(name, bytes);
+        if (!loads) {
+            QCOMPARE(loadError(path), QStringLiteral("Metafile is not valid"));
+            return;
+        }
+        const Picture picture = qarn::loadPicture(path);
+        QVERIFY(!picture.image.isNull());
+        QVERIFY(qMax(picture.image.width(), picture.image.height()) <= 4096);
+        QVERIFY(qAbs(double(picture.size.width()) / picture.size.height() - 1.25) < 0.05);
+        QImage canvas(200, 200, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        qarn::drawPicture(painter, picture, canvas.rect());
+        painter.end();
+        QVERIFY(hasInk(canvas));
     }
 
     void drawing_data() {

@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 
 #include <cstdlib>
+#include <cstring>
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
@@ -47,19 +48,17 @@ QImage readImage(const QByteArray& bytes, const char* format) {
     return image;
 }
 
-QSize svgSize(const QByteArray& svg) {
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return {};
-    QSize size = renderer.defaultSize();
-    if (size.isEmpty())
-        size = renderer.viewBoxF().size().toSize();
-    return size;
-}
-
-// The metafile libraries trust what a file's records say; a damaged file can crash them or
-// keep them busy. They run in a copy of the process, and a failure there is a file not valid.
+// The metafile libraries trust what a file's records say; a damaged or a huge file can crash
+// them, keep them busy or make them take gigabytes. They run in a copy of the process with
+// bounds on the records, the time and the memory, and the copy turns the picture into pixels
+// once: the viewer then scales those, and keeps nothing of the conversion. Past a bound, the
+// file is not valid.
+constexpr qint64 kMaxMetafileRecords = 100000;
 constexpr int kMetafileTimeoutMs = 5000;
+constexpr qint64 kMetafileMemoryBytes = 1LL << 30;
+// The pixels are made at this size along the longer side, enlarged or reduced: a full screen's
+// worth, drawn smaller by the viewer's scaling.
+constexpr int kMetafilePixelsSide = 2048;
 
 QByteArray emfToSvg(const QByteArray& bytes) {
     // The library reads from a writable buffer of its own.
@@ -120,19 +119,93 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
     return svg;
 }
 
+// What the copy sends back: the picture's own size, the size of its pixels, then the pixels
+// (premultiplied ARGB, rows without padding).
+struct PixelsHeader {
+    qint32 width, height, pixelsWidth, pixelsHeight;
+};
+
+QByteArray pixelsFromSvg(const QByteArray& svg) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QSize size = renderer.defaultSize();
+    if (size.isEmpty())
+        size = renderer.viewBoxF().size().toSize();
+    const QSize drawn = scaledPictureSize(size, QSize(kMetafilePixelsSide, kMetafilePixelsSide));
+    if (drawn.isEmpty())
+        return {};
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+        renderer.render(&painter, QRectF(image.rect()));
+    }
+    const PixelsHeader header{size.width(), size.height(), drawn.width(), drawn.height()};
+    QByteArray out(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int y = 0; y < image.height(); ++y)
+        out.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                   qsizetype(drawn.width()) * 4);
+    return out;
+}
+
+bool metafileWithinBounds(PictureKind kind, const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return false;
+    // The header's largest record is allocated up front, before any check of the file.
+    if (kind == PictureKind::Metafile && !metafileRecordsFit(bytes))
+        return false;
+    return metafileRecordCount(bytes, kind == PictureKind::EnhancedMetafile) <= kMaxMetafileRecords;
+}
+
+QByteArray metafileToSvg(PictureKind kind, const QByteArray& bytes) {
+    return kind == PictureKind::EnhancedMetafile ? emfToSvg(bytes) : wmfToSvg(bytes);
+}
+
+// The picture of a metafile, made in a copy of the process; throws the kind's message.
+Picture metafilePicture(PictureKind kind, const QByteArray& bytes) {
+    if (!metafileWithinBounds(kind, bytes))
+        fail(pictureNotValidMessage(kind));
+    const QByteArray answer = runIsolated([&] { return pixelsFromSvg(metafileToSvg(kind, bytes)); },
+                                          kMetafileTimeoutMs, kMetafileMemoryBytes)
+                                  .value_or(QByteArray());
+    PixelsHeader header{};
+    if (answer.size() < qsizetype(sizeof header))
+        fail(pictureNotValidMessage(kind));
+    std::memcpy(&header, answer.constData(), sizeof header);
+    const QSize drawn(header.pixelsWidth, header.pixelsHeight);
+    if (header.width <= 0 || header.height <= 0 || drawn.isEmpty() ||
+        drawn.width() > kMetafilePixelsSide || drawn.height() > kMetafilePixelsSide ||
+        answer.size() != qsizetype(sizeof header) + qsizetype(drawn.width()) * drawn.height() * 4)
+        fail(pictureNotValidMessage(kind));
+    Picture picture;
+    picture.image = QImage(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (picture.image.isNull())
+        fail(pictureNotValidMessage(kind));
+    const char* from = answer.constData() + sizeof header;
+    for (int y = 0; y < drawn.height(); ++y, from += qsizetype(drawn.width()) * 4)
+        std::memcpy(picture.image.scanLine(y), from, size_t(drawn.width()) * 4);
+    picture.size = QSize(header.width, header.height);
+    return picture;
+}
+
 } // namespace
 
 QByteArray svgFromEnhancedMetafile(const QByteArray& bytes) {
-    if (bytes.isEmpty())
+    if (!metafileWithinBounds(PictureKind::EnhancedMetafile, bytes))
         return {};
-    return runIsolated([&] { return emfToSvg(bytes); }, kMetafileTimeoutMs).value_or(QByteArray());
+    return runIsolated([&] { return emfToSvg(bytes); }, kMetafileTimeoutMs, kMetafileMemoryBytes)
+        .value_or(QByteArray());
 }
 
 QByteArray svgFromMetafile(const QByteArray& bytes) {
-    // The header's largest record is allocated up front, before any check of the file.
-    if (!metafileRecordsFit(bytes))
+    if (!metafileWithinBounds(PictureKind::Metafile, bytes))
         return {};
-    return runIsolated([&] { return wmfToSvg(bytes); }, kMetafileTimeoutMs).value_or(QByteArray());
+    return runIsolated([&] { return wmfToSvg(bytes); }, kMetafileTimeoutMs, kMetafileMemoryBytes)
+        .value_or(QByteArray());
 }
 
 Picture pictureFromBytes(PictureKind kind, const QByteArray& bytes) {
@@ -154,11 +227,7 @@ Picture pictureFromBytes(PictureKind kind, const QByteArray& bytes) {
     }
     case PictureKind::EnhancedMetafile:
     case PictureKind::Metafile:
-        picture.svg = kind == PictureKind::EnhancedMetafile ? svgFromEnhancedMetafile(bytes)
-                                                            : svgFromMetafile(bytes);
-        picture.size = picture.svg.isEmpty() ? QSize() : svgSize(picture.svg);
-        if (picture.size.isEmpty())
-            fail(pictureNotValidMessage(kind));
+        picture = metafilePicture(kind, bytes);
         break;
     case PictureKind::Unknown:
         fail(QString::fromLatin1(picmsg::kUnknownExtension).arg(QString()));
@@ -195,15 +264,8 @@ void drawPicture(QPainter& painter, const Picture& picture, const QRect& area) {
     const QSize drawn = scaledPictureSize(picture.size, area.size());
     if (drawn.isEmpty())
         return;
-    const QRect target(area.topLeft(), drawn);
-    if (!picture.image.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture.image);
-        return;
-    }
-    QSvgRenderer renderer(picture.svg);
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer.render(&painter, QRectF(target));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(area.topLeft(), drawn), picture.image);
 }
 
 } // namespace qarn
