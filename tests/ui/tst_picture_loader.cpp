@@ -20,6 +20,7 @@ using qarn::Picture;
 using qarn::PictureKind;
 using qarn::test::enhancedMetafile;
 using qarn::test::metafile;
+using qarn::test::metafileWithText;
 
 namespace {
 
@@ -237,6 +238,39 @@ private slots:
         QVERIFY(qMax(picture.image.width(), picture.image.height()) <= 4096);
         QVERIFY(qAbs(double(picture.size.width()) / picture.size.height() - 1.25) < 0.05);
         QImage canvas(200, 200, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        qarn::drawPicture(painter, picture, canvas.rect());
+        painter.end();
+        QVERIFY(hasInk(canvas));
+    }
+
+    // Text in 8-bit bytes shows: the Symbol font's as its Greek and signs, others as
+    // Windows-1252, "<" and "&" as themselves.
+    void metafileText_data() {
+        QTest::addColumn<QByteArray>("face");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Symbol") << QByteArray("Symbol") << QByteArray("a+b\xb3\xe5p <&")
+                                << QStringLiteral("α+β≥∑π <&");
+        QTest::newRow("Symbol, a control byte left out")
+            << QByteArray("Symbol") << QByteArray("\xb0\x01W") << QStringLiteral("°Ω");
+        QTest::newRow("Windows-1252")
+            << QByteArray("Arial") << QByteArray("caf\xe9 \x80") << QStringLiteral("café €");
+        QTest::newRow("face name in 8-bit bytes")
+            << QByteArray("\xc0rial") << QByteArray("ok") << QStringLiteral("ok");
+    }
+    void metafileText() {
+        QFETCH(QByteArray, face);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        const QByteArray bytes = metafileWithText(face, face.startsWith("S") ? 2 : 0, text);
+        const QByteArray svg = qarn::svgFromMetafile(bytes);
+        QVERIFY(!svg.isEmpty());
+        QVERIFY2(svg.contains(">" + shown.toHtmlEscaped().toUtf8() + "</text>"), svg.constData());
+        const Picture picture = qarn::loadPicture(write("text.wmf", bytes));
+        QCOMPARE(picture.kind, PictureKind::Metafile);
+        QImage canvas(200, 100, QImage::Format_RGB32);
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
         qarn::drawPicture(painter, picture, canvas.rect());

@@ -1,6 +1,7 @@
 // Reading a picture file for the viewer.
 #include "ui/accessories/pictures/PictureLoader.h"
 
+#include "core/pictures/MetafileSvg.h"
 #include "platform/Files.h"
 #include "platform/Isolated.h"
 
@@ -110,7 +111,7 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
             unsigned long length = 0;
             wmf_stream_destroy(api, device->out, &out, &length);
             if (played && out)
-                svg = QByteArray(out, qsizetype(length));
+                svg = readableMetafileSvg(QByteArray(out, qsizetype(length)));
         }
         wmf_mem_close(api);
     }
