@@ -14,13 +14,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -159,6 +163,36 @@ private slots:
         Form2->Exit1->trigger();
     }
 
+    // The field shows a whole result, from its first character to its last, and the window
+    // can be made wider.
+    void calculatorShowsWholeResults_data() {
+        QTest::addColumn<QString>("result");
+        QTest::newRow("fraction") << "0.666666686534882";
+        QTest::newRow("exponent") << "1.00000002725642E16";
+        QTest::newRow("smallest, negative") << "-1.40129846432482E-45";
+        QTest::newRow("largest, negative") << "-3.40282346638529E38";
+    }
+    void calculatorShowsWholeResults() {
+        QFETCH(QString, result);
+        m_form->Showcalc1->trigger();
+        QLineEdit* disp = Form2->Disp;
+        // The field's text area, as its style lays it out, less the 2 px it keeps on each side.
+        QStyleOptionFrame frame;
+        frame.initFrom(disp);
+        frame.rect = disp->rect();
+        frame.lineWidth = disp->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, disp);
+        const QRect area = disp->style()->subElementRect(QStyle::SE_LineEditContents, &frame, disp);
+        const int room =
+            area.width() - disp->textMargins().left() - disp->textMargins().right() - 4;
+        const int needed = disp->fontMetrics().horizontalAdvance(result);
+        QVERIFY2(needed <= room,
+                 qPrintable(QStringLiteral("%1 px of text in %2").arg(needed).arg(room)));
+        QVERIFY(Form2->minimumWidth() < Form2->maximumWidth());
+        Form2->resize(Form2->width() + 100, Form2->height());
+        QCOMPARE(disp->width(), Form2->width());
+        Form2->Exit1->trigger();
+    }
+
     void commaLocaleForTheResult() {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         m_form->Showcalc1->trigger();
@@ -290,6 +324,33 @@ private slots:
         QCOMPARE(shownBoxes(), QStringList{"Cannot create file " + path("old.txt") + "."});
         QCOMPARE(readAll(path("old.txt")), QByteArray("old\r\n"));
         QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A missing name typed into the open dialog reaches the window, which says it cannot open it.
+    void notesDialogTakesAMissingName() {
+        TForm3* notes = qarn::notesWindow();
+        notes->chooseFileToOpen = nullptr;
+        notes->NoteText->setPlainText("memo");
+        const QString missing = path("typed-missing.txt");
+        QFileDialog* dialog = notes->OpenDialog1();
+        QTimer::singleShot(0, dialog, [&] {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(missing);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // A dialog that refuses the name keeps itself and its own message box open: both are
+        // closed, so the test ends either way.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(200);
+        notes->Open1->trigger();
+        closer.stop();
+        QCOMPARE(shownBoxes(), QStringList{"Cannot open file " + missing + "."});
+        QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("memo"));
     }
 
     void viewerKeepsThePictureOnFailure() {

@@ -105,7 +105,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
 QFileDialog* TForm3::OpenDialog1() {
     if (!m_openDialog) {
         m_openDialog = new QFileDialog(this);
-        m_openDialog->setFileMode(QFileDialog::ExistingFile);
+        // Any name may be typed: the window says what cannot be opened, in its own words.
+        m_openDialog->setFileMode(QFileDialog::AnyFile);
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_openDialog->setNameFilters(kNoteFilters);
         m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
