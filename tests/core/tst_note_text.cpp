@@ -60,6 +60,51 @@ private slots:
         QCOMPARE(qarn::encodeNoteText(qarn::decodeNoteBytes(bytes)), bytes);
     }
 
+    // A file with a byte order mark is read in that encoding and written in it again: the same
+    // bytes when nothing changed.
+    void byteOrderMarks_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QByteArray>("saved");
+        const QString hello = QString::fromUtf8("Hi Привет\n\U0001F3B5 ok");
+        auto utf16 = [](const QString& text, bool little) {
+            QByteArray out(little ? "\xFF\xFE" : "\xFE\xFF");
+            for (QChar c : text) {
+                const char16_t u = c.unicode();
+                out += little ? char(u & 0xFF) : char(u >> 8);
+                out += little ? char(u >> 8) : char(u & 0xFF);
+            }
+            return out;
+        };
+        const QString crlf = QString(hello).replace(u'\n', QLatin1String("\r\n")) + "\r\n";
+        QTest::newRow("utf-16le") << utf16(crlf, true) << hello << utf16(crlf, true);
+        QTest::newRow("utf-16be") << utf16(crlf, false) << hello << utf16(crlf, false);
+        QTest::newRow("utf-8 with a mark")
+            << "\xEF\xBB\xBF" + crlf.toUtf8() << hello << "\xEF\xBB\xBF" + crlf.toUtf8();
+        // The 24 bytes of a two-line file: mark, "ab", CR LF, "cde", CR LF.
+        QTest::newRow("utf-16le, short lines")
+            << utf16("ab\r\ncde\r\n", true) << "ab\ncde" << utf16("ab\r\ncde\r\n", true);
+        // What is no character there is kept: a zero, a lone surrogate, an odd last byte.
+        const QByteArray damaged("\xFF\xFE"
+                                 "a\0\0\0\0\xD8"
+                                 "b\0\r\0\n\0",
+                                 14);
+        QTest::newRow("utf-16le, damaged")
+            << damaged << QString::fromUtf16(u"a\uF700\uF700\uF700\uF7D8b") << damaged;
+        QTest::newRow("utf-16be, odd last byte")
+            << QByteArray("\xFE\xFF\0a\0\r\0\nz", 9) << QString::fromUtf16(u"a\n\uF77A")
+            << QByteArray("\xFE\xFF\0a\0\r\0\nz\0\r\0\n", 13);
+    }
+    void byteOrderMarks() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, memo);
+        QFETCH(QByteArray, saved);
+        const qarn::NoteEncoding encoding = qarn::noteEncodingOf(file);
+        QVERIFY(encoding != qarn::NoteEncoding::Utf8);
+        QCOMPARE(qarn::noteTextFromFile(file, encoding), memo);
+        QCOMPARE(qarn::noteFileFromText(memo, encoding), saved);
+    }
+
     void validTextReadsAsItself() {
         const QString text = QString::fromUtf8("Заметки: ♪ \U0001F3B5 tab\tend");
         QCOMPARE(qarn::decodeNoteBytes(text.toUtf8()), text);

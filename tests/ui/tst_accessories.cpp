@@ -276,6 +276,27 @@ private slots:
         QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("stays"));
     }
 
+    // A file with a byte order mark, opened and saved unchanged, keeps its bytes; text typed
+    // into it is saved in its encoding.
+    void notesKeepTheEncodingOfTheFile() {
+        TForm3* notes = qarn::notesWindow();
+        // "ab", "cde" in UTF-16LE with its mark.
+        const QByteArray utf16("\xFF\xFE"
+                               "a\0b\0\r\0\n\0c\0d\0e\0\r\0\n\0",
+                               20);
+        writeFile(path("wide.txt"), utf16);
+        notes->chooseFileToOpen = [&] { return path("wide.txt"); };
+        notes->chooseFileToSave = [&] { return path("wide-saved.txt"); };
+        notes->Open1->trigger();
+        QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("ab\ncde"));
+        notes->Save1->trigger();
+        QVERIFY(shownBoxes().isEmpty());
+        QCOMPARE(readAll(path("wide-saved.txt")), utf16);
+        notes->NoteText->setPlainText("\u044f");
+        notes->Save1->trigger();
+        QCOMPARE(readAll(path("wide-saved.txt")), QByteArray("\xFF\xFEO\x04\r\0\n\0", 8));
+    }
+
     void notesFilesThatFail() {
         TForm3* notes = qarn::notesWindow();
         QVERIFY(QDir().mkpath(path("folder")));

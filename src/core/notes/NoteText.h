@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace qarn {
@@ -13,12 +14,22 @@ namespace qarn {
 QString decodeNoteBytes(const QByteArray& bytes);
 QByteArray encodeNoteText(const QString& text);
 
+// How a notes file is written: UTF-8 (with bytes that are not UTF-8 kept), or the encoding its
+// byte order mark names, which is written again at its start.
+enum class NoteEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+NoteEncoding noteEncodingOf(const QByteArray& bytes);
+
+// The text of a whole file in its encoding, the mark left out, and back. Bytes that are no
+// character in the encoding are kept as decodeNoteBytes keeps them.
+QString decodeNoteFile(const QByteArray& bytes, NoteEncoding encoding);
+QByteArray encodeNoteFile(const QString& text, NoteEncoding encoding);
+
 // A file's text to the memo's text: lines end at CR LF, LF or a lone CR; a final line break
 // adds no empty line. The lines are joined with "\n".
-QString noteTextFromFile(const QByteArray& bytes);
+QString noteTextFromFile(const QByteArray& bytes, NoteEncoding encoding = NoteEncoding::Utf8);
 
 // The memo's lines (separated by "\n") to a file: every line ended by CR LF; an empty memo
 // writes nothing.
-QByteArray noteFileFromText(const QString& text);
+QByteArray noteFileFromText(const QString& text, NoteEncoding encoding = NoteEncoding::Utf8);
 
 } // namespace qarn

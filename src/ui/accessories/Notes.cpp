@@ -148,7 +148,9 @@ void TForm3::openFile(const QString& fileName) {
     } catch (const qarn::FileError&) {
         fail("Cannot open file %1", fileName);
     }
-    NoteText->setPlainText(qarn::noteTextFromFile(bytes));
+    const qarn::NoteEncoding encoding = qarn::noteEncodingOf(bytes);
+    NoteText->setPlainText(qarn::noteTextFromFile(bytes, encoding));
+    m_encoding = encoding;
 }
 
 void TForm3::saveFile(const QString& fileName) const {
@@ -157,7 +159,7 @@ void TForm3::saveFile(const QString& fileName) const {
     QString text = NoteText->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     try {
-        qarn::writeFileAtomically(fileName, qarn::noteFileFromText(text));
+        qarn::writeFileAtomically(fileName, qarn::noteFileFromText(text, m_encoding));
     } catch (const qarn::FileError&) {
         fail("Cannot create file %1", fileName);
     }

@@ -1,6 +1,8 @@
 // The notes window: one memo whose context menu opens, saves and clears text files.
 #pragma once
 
+#include "core/notes/NoteText.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +53,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The encoding of the file last opened; saving writes the memo in it again.
+    qarn::NoteEncoding m_encoding = qarn::NoteEncoding::Utf8;
     QFileDialog* m_openDialog = nullptr;
     QFileDialog* m_saveDialog = nullptr;
 };
