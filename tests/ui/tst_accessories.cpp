@@ -4,6 +4,7 @@
 #include "FileFaults.h"
 #include "TestEnv.h"
 
+#include "core/language/Bilingual.h"
 #include "core/paths/ProgramDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/Windows.h"
@@ -372,6 +373,33 @@ private slots:
         closer.stop();
         QCOMPARE(shownBoxes(), QStringList{"Cannot open file " + missing + "."});
         QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("memo"));
+    }
+
+    // The too-large message is in the player's language.
+    void viewerSaysAPhotoIsTooLarge() {
+        TImageViewerOfQarn* viewer = qarn::pictureViewer();
+        QImage small(64, 48, QImage::Format_RGB32);
+        small.fill(Qt::green);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "JPEG");
+        const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+        QVERIFY(frame > 0);
+        for (int at : {5, 7}) {
+            jpeg[frame + at] = char(65000 >> 8);
+            jpeg[frame + at + 1] = char(65000 & 0xFF);
+        }
+        writeFile(path("huge.jpg"), jpeg);
+        viewer->chooseFileToOpen = [&] { return path("huge.jpg"); };
+        for (bool english : {true, false}) {
+            english ? m_form->English1Click() : m_form->Russian1Click();
+            shownBoxes().clear();
+            viewer->Openpic1->trigger();
+            QCOMPARE(shownBoxes(), QStringList{qarn::standardErrorText(
+                                       qarn::msg::kPictureTooLarge.pick(english))});
+        }
+        m_form->English1Click();
     }
 
     void viewerKeepsThePictureOnFailure() {

@@ -278,6 +278,30 @@ private slots:
         QVERIFY(hasInk(canvas));
     }
 
+    // A photo whose pixels would not fit the viewer's memory is decoded smaller; one that would
+    // not fit even at an eighth is refused as too large, not as damaged.
+    void largePhotos() {
+        // 8000 x 6000 in colour, made from a two-colour image so the fixture itself stays small.
+        QImage two(8000, 6000, QImage::Format_Mono);
+        two.setColorTable({qRgb(200, 30, 30), qRgb(30, 30, 200)});
+        two.fill(0);
+        const QByteArray photo = encoded(two, "JPEG");
+        const Picture picture = qarn::loadPicture(write("photo.jpg", photo));
+        QCOMPARE(picture.size, QSize(8000, 6000));
+        QCOMPARE(picture.image.size(), QSize(4000, 3000));
+        QVERIFY(picture.image.pixel(100, 100) != qRgb(255, 255, 255));
+
+        // The same file claiming 65000 x 65000 pixels.
+        QByteArray huge = photo;
+        const qsizetype frame = huge.indexOf("\xFF\xC0");
+        QVERIFY(frame > 0);
+        for (int at : {5, 7}) {
+            huge[frame + at] = char(65000 >> 8);
+            huge[frame + at + 1] = char(65000 & 0xFF);
+        }
+        QCOMPARE(loadError(write("huge.jpg", huge)), QStringLiteral("JPEG image is too large"));
+    }
+
     void drawing_data() {
         QTest::addColumn<PictureKind>("kind");
         QTest::addColumn<QSize>("area");

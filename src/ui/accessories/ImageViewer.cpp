@@ -1,8 +1,11 @@
 // The picture viewer window.
 #include "ui/accessories/ImageViewer.h"
 
+#include "core/language/Bilingual.h"
 #include "platform/Memory.h"
 #include "ui/ErrorBox.h"
+#include "ui/Windows.h"
+#include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -114,7 +117,12 @@ void TImageViewerOfQarn::Openpic1Click() {
 }
 
 void TImageViewerOfQarn::loadFile(const QString& fileName) {
-    Image->setPicture(qarn::loadPicture(fileName));
+    try {
+        Image->setPicture(qarn::loadPicture(fileName));
+    } catch (const qarn::PictureTooLarge&) {
+        const bool english = !FormOfQarn || FormOfQarn->GetLanguage();
+        throw qarn::PictureError(qarn::msg::kPictureTooLarge.pick(english).toStdString());
+    }
 }
 
 void TImageViewerOfQarn::Help1Click() {

@@ -1,6 +1,7 @@
 // Reading a picture file for the viewer.
 #include "ui/accessories/pictures/PictureLoader.h"
 
+#include "core/language/Bilingual.h"
 #include "core/pictures/MetafileSvg.h"
 #include "platform/Files.h"
 #include "platform/Isolated.h"
@@ -28,7 +29,17 @@ constexpr qint64 kMaxPictureFileBytes = 512LL << 20;
     throw PictureError(message.toStdString());
 }
 
-QImage readImage(const QByteArray& bytes, const char* format) {
+// The most a picture's pixels may take: Qt's readers refuse more (their allocation limit).
+constexpr qint64 kMaxPictureBytes = 128LL << 20;
+
+qint64 pixelBytes(qint64 width, qint64 height) {
+    return width * height * 4;
+}
+
+// The image, and the picture's own size; a photo whose pixels would not fit the bound is decoded
+// smaller by the JPEG decoder itself (by half, a quarter or an eighth), and one that would not
+// fit even at an eighth is refused as too large.
+QImage readImage(const QByteArray& bytes, const char* format, QSize* ownSize) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -36,7 +47,20 @@ QImage readImage(const QByteArray& bytes, const char* format) {
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (qstrcmp(format, "jpeg") == 0 && !size.isEmpty() &&
+        pixelBytes(size.width(), size.height()) > kMaxPictureBytes) {
+        int shift = 1;
+        auto part = [&](int side) { return (qint64(side) + (1 << shift) - 1) >> shift; };
+        while (shift <= 3 && pixelBytes(part(size.width()), part(size.height())) > kMaxPictureBytes)
+            ++shift;
+        if (shift > 3)
+            throw PictureTooLarge(QString::fromUtf8(msg::kPictureTooLarge.en).toStdString());
+        reader.setScaledSize(
+            QSize(qMax(1, size.width() >> shift), qMax(1, size.height() >> shift)));
+    }
     QImage image = reader.read();
+    *ownSize = image.isNull() ? QSize() : size.isEmpty() ? image.size() : size;
     // A file's pixels may name colours past its own colour table; Qt reads past the table
     // when it draws them. The missing entries are black.
     const int needed = image.format() == QImage::Format_Indexed8 ? 256 : image.depth() == 1 ? 2 : 0;
@@ -220,10 +244,9 @@ Picture pictureFromBytes(PictureKind kind, const QByteArray& bytes) {
                                                          : "jpeg";
         if (kind == PictureKind::Bitmap && !bitmapDataComplete(bytes))
             fail(pictureNotValidMessage(kind));
-        picture.image = readImage(bytes, format);
+        picture.image = readImage(bytes, format, &picture.size);
         if (picture.image.isNull())
             fail(pictureNotValidMessage(kind));
-        picture.size = picture.image.size();
         break;
     }
     case PictureKind::EnhancedMetafile:

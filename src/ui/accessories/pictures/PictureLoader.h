@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A picture whose pixels cannot fit the viewer's memory bound, not even decoded smaller; what()
+// is the English message (msg::kPictureTooLarge).
+class PictureTooLarge : public PictureError {
+public:
+    using PictureError::PictureError;
+};
+
 struct Picture {
     PictureKind kind = PictureKind::Unknown;
     // The pixels; a metafile's are drawn once at a fixed size, a large photo's at a smaller one.
