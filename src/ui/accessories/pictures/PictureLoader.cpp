@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <emf2svg.h>
@@ -103,6 +104,24 @@ QByteArray emfToSvg(const QByteArray& bytes) {
     return svg;
 }
 
+// The library's own memory stream grows by small steps through realloc; under a sanitizer's
+// allocator every step copies all written so far, seconds for a large drawing. This one grows
+// as QByteArray does.
+int appendToSvg(char* text, void* context) {
+    // An exception must not unwind through the library's C frames.
+    try {
+        static_cast<QByteArray*>(context)->append(text);
+    } catch (...) {
+        return EOF;
+    }
+    return 0;
+}
+
+int restartSvg(void* context) {
+    static_cast<QByteArray*>(context)->clear();
+    return 0;
+}
+
 QByteArray wmfToSvg(const QByteArray& bytes) {
     wmfAPI* api = nullptr;
     wmfAPI_Options options{};
@@ -125,21 +144,20 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
         if (wmf_scan(api, 0, &bbox) == wmf_E_None &&
             wmf_display_size(api, &width, &height, 72, 72) == wmf_E_None && width > 0 &&
             height > 0) {
+            QByteArray written;
+            wmfStream stream{&written, appendToSvg, restartSvg};
             wmf_svg_t* device = WMF_SVG_GetData(api);
-            device->out = wmf_stream_create(api, nullptr);
+            device->out = &stream;
             device->bbox = bbox;
             device->width = width;
             device->height = height;
-            const bool played = wmf_play(api, 0, &bbox) == wmf_E_None;
-            char* out = nullptr;
-            unsigned long length = 0;
-            wmf_stream_destroy(api, device->out, &out, &length);
-            if (played && out)
-                svg = readableMetafileSvg(QByteArray(out, qsizetype(length)));
+            if (wmf_play(api, 0, &bbox) == wmf_E_None && !written.isEmpty())
+                svg = readableMetafileSvg(written);
+            device->out = nullptr;
         }
         wmf_mem_close(api);
     }
-    // Frees everything the library allocated for this metafile, the output included.
+    // Frees everything the library allocated for this metafile.
     wmf_api_destroy(api);
     return svg;
 }
@@ -170,7 +188,9 @@ QByteArray pixelsFromSvg(const QByteArray& svg) {
         renderer.render(&painter, QRectF(image.rect()));
     }
     const PixelsHeader header{size.width(), size.height(), drawn.width(), drawn.height()};
-    QByteArray out(reinterpret_cast<const char*>(&header), sizeof header);
+    QByteArray out;
+    out.reserve(qsizetype(sizeof header) + qsizetype(drawn.width()) * drawn.height() * 4);
+    out.append(reinterpret_cast<const char*>(&header), sizeof header);
     for (int y = 0; y < image.height(); ++y)
         out.append(reinterpret_cast<const char*>(image.constScanLine(y)),
                    qsizetype(drawn.width()) * 4);
