@@ -105,6 +105,65 @@ private slots:
         QCOMPARE(qarn::noteFileFromText(memo, encoding), saved);
     }
 
+    // Lines longer than the bound are shown in pieces; joining gives the text back.
+    void longLinesShownInPieces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QList<qsizetype>>("breaks");
+        const QString pair = QString::fromUtf8("\U0001F3B5");
+        QTest::newRow("short lines kept") << "abcd\nef"
+                                          << "abcd\nef" << QList<qsizetype>{};
+        QTest::newRow("one long line") << "abcdefghij"
+                                       << "abcd\nefgh\nij" << QList<qsizetype>{4, 9};
+        QTest::newRow("exactly the bound, then a long one") << "abcd\nefghi\n"
+                                                            << "abcd\nefgh\ni\n"
+                                                            << QList<qsizetype>{9};
+        QTest::newRow("pair at the cut") << "abc" + pair + "d"
+                                         << "abc\n" + pair + "d" << QList<qsizetype>{3};
+        QTest::newRow("empty lines") << "\n\n"
+                                     << "\n\n"
+                                     << QList<qsizetype>{};
+    }
+    void longLinesShownInPieces() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QList<qsizetype>, breaks);
+        const qarn::ShownNoteText pieces = qarn::splitLongLines(text, 4);
+        QCOMPARE(pieces.text, shown);
+        QCOMPARE(pieces.breaks, breaks);
+        QCOMPARE(qarn::joinLongLines(pieces.text, pieces.breaks), text);
+    }
+
+    // Edits of the shown text move the added breaks; a removed one is gone, and a line break
+    // typed where one was added stays a line break.
+    void breaksFollowEdits_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QList<qsizetype>>("breaks");
+        // Breaks at 4 and 9, as in "abcd\nefgh\nij".
+        QTest::newRow("typed before both") << 1 << 0 << 2 << QList<qsizetype>{6, 11};
+        QTest::newRow("typed just before a break") << 4 << 0 << 1 << QList<qsizetype>{5, 10};
+        QTest::newRow("typed just after a break") << 5 << 0 << 1 << QList<qsizetype>{4, 10};
+        QTest::newRow("break removed") << 4 << 1 << 0 << QList<qsizetype>{8};
+        QTest::newRow("span over both replaced") << 2 << 9 << 1 << QList<qsizetype>{};
+        QTest::newRow("after both") << 10 << 2 << 0 << QList<qsizetype>{4, 9};
+    }
+    void breaksFollowEdits() {
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(int, added);
+        QFETCH(QList<qsizetype>, breaks);
+        QList<qsizetype> moved{4, 9};
+        qarn::moveNoteBreaks(moved, position, removed, added);
+        QCOMPARE(moved, breaks);
+    }
+
+    // A position that no longer holds a line break is not taken for one.
+    void joinIgnoresStalePositions() {
+        QCOMPARE(qarn::joinLongLines("ab\ncd", {1, 2, 7}), QStringLiteral("abcd"));
+    }
+
     void validTextReadsAsItself() {
         const QString text = QString::fromUtf8("Заметки: ♪ \U0001F3B5 tab\tend");
         QCOMPARE(qarn::decodeNoteBytes(text.toUtf8()), text);

@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include "core/language/Bilingual.h"
+#include "core/notes/NoteText.h"
 #include "core/paths/ProgramDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/Windows.h"
@@ -25,6 +26,8 @@
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
@@ -275,6 +278,37 @@ private slots:
         notes->NoteText->setPlainText("stays");
         notes->Open1->trigger();
         QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("stays"));
+    }
+
+    // A line longer than the memo shows at once is shown in pieces and saved whole; a line
+    // break typed where a piece ends is saved, and removing the break between pieces changes
+    // nothing.
+    void notesLongLineSavedWhole() {
+        TForm3* notes = qarn::notesWindow();
+        QByteArray line;
+        for (int i = 0; line.size() < 2 * qarn::kMaxShownLine + 5000; ++i)
+            line += QByteArray::number(i) + ' ';
+        const qsizetype cut = qarn::kMaxShownLine;
+        writeFile(path("long.txt"), line + "\r\nshort\r\n");
+        notes->chooseFileToOpen = [&] { return path("long.txt"); };
+        notes->chooseFileToSave = [&] { return path("long-saved.txt"); };
+        notes->Open1->trigger();
+        QCOMPARE(notes->NoteText->document()->blockCount(), 4);
+        notes->Save1->trigger();
+        QVERIFY(shownBoxes().isEmpty());
+        QCOMPARE(readAll(path("long-saved.txt")), line + "\r\nshort\r\n");
+
+        const QByteArray typed = line.left(cut) + "\r\n" + line.mid(cut) + "\r\nshort\r\n";
+        QTextCursor cursor(notes->NoteText->document());
+        cursor.setPosition(int(cut));
+        notes->NoteText->setTextCursor(cursor);
+        QTest::keyClick(notes->NoteText, Qt::Key_Return);
+        notes->Save1->trigger();
+        QCOMPARE(readAll(path("long-saved.txt")), typed);
+        QTest::keyClick(notes->NoteText, Qt::Key_Delete);
+        QCOMPARE(notes->NoteText->document()->blockCount(), 4);
+        notes->Save1->trigger();
+        QCOMPARE(readAll(path("long-saved.txt")), typed);
     }
 
     // A file with a byte order mark, opened and saved unchanged, keeps its bytes; text typed

@@ -217,4 +217,59 @@ QByteArray noteFileFromText(const QString& text, NoteEncoding encoding) {
     return encodeNoteFile(lines, encoding);
 }
 
+ShownNoteText splitLongLines(const QString& text, qsizetype maxLine) {
+    ShownNoteText shown;
+    if (maxLine < 2) {
+        shown.text = text;
+        return shown;
+    }
+    shown.text.reserve(text.size() + text.size() / maxLine + 1);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n')
+            continue;
+        qsizetype at = lineStart;
+        while (i - at > maxLine) {
+            qsizetype end = at + maxLine;
+            if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+                --end;
+            shown.text += QStringView(text).sliced(at, end - at);
+            shown.breaks.append(shown.text.size());
+            shown.text += u'\n';
+            at = end;
+        }
+        shown.text += QStringView(text).sliced(at, i - at);
+        if (i < text.size())
+            shown.text += u'\n';
+        lineStart = i + 1;
+    }
+    return shown;
+}
+
+void moveNoteBreaks(QList<qsizetype>& breaks, qsizetype position, qsizetype removed,
+                    qsizetype added) {
+    qsizetype kept = 0;
+    for (const qsizetype at : breaks) {
+        if (at < position)
+            breaks[kept++] = at;
+        else if (at >= position + removed)
+            breaks[kept++] = at - removed + added;
+    }
+    breaks.resize(kept);
+}
+
+QString joinLongLines(const QString& shown, const QList<qsizetype>& breaks) {
+    QString text;
+    text.reserve(shown.size());
+    qsizetype from = 0;
+    for (const qsizetype at : breaks) {
+        if (at < from || at >= shown.size() || shown[at] != u'\n')
+            continue;
+        text += QStringView(shown).sliced(from, at - from);
+        from = at + 1;
+    }
+    text += QStringView(shown).sliced(from);
+    return text;
+}
+
 } // namespace qarn

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -69,6 +70,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     NoteText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     NoteText->setPlainText(QStringLiteral("NoteText"));
     memo->pressed = [this](QMouseEvent* e) { NoteTextMouseDown(e); };
+    connect(NoteText->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                qarn::moveNoteBreaks(m_breaks, position, removed, added);
+            });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(NoteText);
@@ -149,7 +154,9 @@ void TForm3::openFile(const QString& fileName) {
         fail("Cannot open file %1", fileName);
     }
     const qarn::NoteEncoding encoding = qarn::noteEncodingOf(bytes);
-    NoteText->setPlainText(qarn::noteTextFromFile(bytes, encoding));
+    const qarn::ShownNoteText shown = qarn::splitLongLines(qarn::noteTextFromFile(bytes, encoding));
+    NoteText->setPlainText(shown.text);
+    m_breaks = shown.breaks;
     m_encoding = encoding;
 }
 
@@ -159,7 +166,8 @@ void TForm3::saveFile(const QString& fileName) const {
     QString text = NoteText->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     try {
-        qarn::writeFileAtomically(fileName, qarn::noteFileFromText(text, m_encoding));
+        qarn::writeFileAtomically(
+            fileName, qarn::noteFileFromText(qarn::joinLongLines(text, m_breaks), m_encoding));
     } catch (const qarn::FileError&) {
         fail("Cannot create file %1", fileName);
     }

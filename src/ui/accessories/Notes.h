@@ -55,6 +55,8 @@ protected:
 private:
     // The encoding of the file last opened; saving writes the memo in it again.
     qarn::NoteEncoding m_encoding = qarn::NoteEncoding::Utf8;
+    // Where the memo shows a long line in pieces: the breaks saving leaves out, moved by edits.
+    QList<qsizetype> m_breaks;
     QFileDialog* m_openDialog = nullptr;
     QFileDialog* m_saveDialog = nullptr;
 };
