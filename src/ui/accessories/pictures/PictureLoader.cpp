@@ -80,11 +80,20 @@ QImage readImage(const QByteArray& bytes, const char* format, QSize* ownSize) {
 // once: the viewer then scales those, and keeps nothing of the conversion. Past a bound, the
 // file is not valid.
 constexpr qint64 kMaxMetafileRecords = 100000;
-constexpr int kMetafileTimeoutMs = 5000;
+// A sanitized build runs several times slower; its bound is raised so a file the product reads in
+// time is not refused there.
+#ifndef QARN_METAFILE_TIMEOUT_MS
+#define QARN_METAFILE_TIMEOUT_MS 5000
+#endif
+constexpr int kMetafileTimeoutMs = QARN_METAFILE_TIMEOUT_MS;
 constexpr qint64 kMetafileMemoryBytes = 1LL << 30;
 // The pixels are made at this size along the longer side, enlarged or reduced: a full screen's
-// worth, drawn smaller by the viewer's scaling.
-constexpr int kMetafilePixelsSide = 2048;
+// worth, drawn smaller by the viewer's scaling. The fuzz build draws smaller, so a run goes to
+// reading files rather than to painting.
+#ifndef QARN_METAFILE_PIXELS_SIDE
+#define QARN_METAFILE_PIXELS_SIDE 2048
+#endif
+constexpr int kMetafilePixelsSide = QARN_METAFILE_PIXELS_SIDE;
 
 QByteArray emfToSvg(const QByteArray& bytes) {
     // The library reads from a writable buffer of its own.
