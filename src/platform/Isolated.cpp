@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +27,30 @@ namespace qarn {
 
 namespace {
 
-[[noreturn]] void runChild(const std::function<QByteArray()>& work, int out) {
+// The address space this process maps now, from /proc; 0 when it cannot be read.
+qint64 mappedBytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    return std::strtoll(text, nullptr, 10) * ::sysconf(_SC_PAGESIZE);
+}
+
+void limitMemory(qint64 memoryBytes) {
+    const qint64 mapped = mappedBytes();
+    if (memoryBytes <= 0 || mapped <= 0)
+        return;
+    // Counted from what the copy inherits (the libraries, a sanitizer's reserved shadow), so
+    // the bound is on what the work itself takes.
+    const rlimit limit{rlim_t(mapped + memoryBytes), rlim_t(mapped + memoryBytes)};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+[[noreturn]] void runChild(const std::function<QByteArray()>& work, int out, qint64 memoryBytes) {
     // A crash here is the expected failure: it ends this copy quietly, without the handlers the
     // player or a test harness installed, and the library's complaints are not shown.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
@@ -36,7 +61,15 @@ namespace {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0)
         ::dup2(null, STDERR_FILENO);
-    const QByteArray result = work();
+    limitMemory(memoryBytes);
+    QByteArray result;
+    // An exception must not unwind into the caller's frames: the copy would go on running the
+    // caller's code (a second player) after its catch.
+    try {
+        result = work();
+    } catch (...) {
+        ::_exit(1);
+    }
     qsizetype done = 0;
     while (done < result.size()) {
         const ssize_t n = ::write(out, result.constData() + done, size_t(result.size() - done));
@@ -51,7 +84,8 @@ namespace {
 
 } // namespace
 
-std::optional<QByteArray> runIsolated(const std::function<QByteArray()>& work, int timeoutMs) {
+std::optional<QByteArray> runIsolated(const std::function<QByteArray()>& work, int timeoutMs,
+                                      qint64 memoryBytes) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -63,7 +97,7 @@ std::optional<QByteArray> runIsolated(const std::function<QByteArray()>& work, i
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(work, fds[1]);
+        runChild(work, fds[1], memoryBytes);
     }
     ::close(fds[1]);
 

@@ -21,7 +21,9 @@ QStringList readWpl(const QString& fileName) {
 }
 
 ProfileFile loadProfile(const QString& fileName) {
-    if (!QFileInfo::exists(fileName))
+    // Asked of the file system as the name's own bytes: Qt's own test would look for a name
+    // that is not UTF-8 (a theme folder in Windows-1251) under another name.
+    if (!fileStatus(fileName).exists)
         return ProfileFile(fileName, QByteArray());
     try {
         return ProfileFile(fileName, readRegularFile(fileName, kMaxProfileBytes));

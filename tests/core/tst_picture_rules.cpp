@@ -1,4 +1,5 @@
 // The picture viewer's rules: kinds by extension, messages, and the scaling arithmetic.
+#include "core/pictures/MetafileSvg.h"
 #include "core/pictures/PictureRules.h"
 
 #include <QTest>
@@ -105,6 +106,34 @@ private slots:
         QFETCH(bool, metafile);
         QCOMPARE(qarn::bitmapDataComplete(bytes), bitmap);
         QCOMPARE(qarn::metafileRecordsFit(bytes), metafile);
+    }
+
+    // The metafile converter's SVG made readable: text by its font, the rest kept.
+    void readableMetafileSvg_data() {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<QByteArray>("readable");
+        const QByteArray symbol = "<text style=\"font-family:Symbol; fill:black\"\n\t>";
+        const QByteArray times = "<text style=\"font-family:Times; fill:black\"\n\t>";
+        QTest::newRow("symbol") << symbol + "abg\xa5</text>"
+                                << symbol + "\xce\xb1\xce\xb2\xce\xb3\xe2\x88\x9e</text>";
+        QTest::newRow("escaped") << times + "a<b & c></text>"
+                                 << times + "a&lt;b &amp; c&gt;</text>";
+        QTest::newRow("8-bit text")
+            << times + "\xe9\x93</text>" << times + "\xc3\xa9\xe2\x80\x9c</text>";
+        QTest::newRow("control bytes left out")
+            << times + "a\x01\x1f\tb</text>" << times + "a\tb</text>";
+        QTest::newRow("two elements")
+            << times + "<</text>\n" + symbol + "p</text>\n</svg>"
+            << times + "&lt;</text>\n" + symbol + "\xcf\x80</text>\n</svg>";
+        QTest::newRow("unclosed text kept") << times + "a<b" << times + "a<b";
+        QTest::newRow("8-bit face name")
+            << QByteArray("<text style=\"font-family:\xc0\">x</text>")
+            << QByteArray("<text style=\"font-family:\xc3\x80\">x</text>");
+    }
+    void readableMetafileSvg() {
+        QFETCH(QByteArray, svg);
+        QFETCH(QByteArray, readable);
+        QCOMPARE(qarn::readableMetafileSvg(svg), readable);
     }
 };
 

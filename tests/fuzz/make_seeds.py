@@ -125,15 +125,34 @@ def le(fmt, *v):
     return struct.pack("<" + fmt, *v)
 
 
-def emf(w, h):
+def hatch(i, n, w, h):
+    """The i-th of n points of a line hatching a w x h picture, as the tests' fixtures draw it."""
+    rows = max(1, n // 100)
+    row = h * (i // 100) // rows
+    return w * (i % 100) // 100, row + (i % 2) * max(1, h // rows // 2)
+
+
+def emf(w, h, lines=0):
     body = le("IIiiii", 43, 24, w // 10, h // 10, w * 9 // 10, h * 9 // 10)
+    for i in range(lines):
+        body += le("IIii", 54, 16, *hatch(i, lines, w, h))  # line to
     body += le("IIIII", 14, 20, 0, 16, 20)
     total = 88 + len(body)
     head = le("II", 1, 88) + le("iiii", 0, 0, w - 1, h - 1)
     head += le("iiii", 0, 0, w * 2645 // 100, h * 2645 // 100)
-    head += le("IIIIHH", 0x464D4520, 0x10000, total, 3, 1, 0)
+    head += le("IIIIHH", 0x464D4520, 0x10000, total, 3 + lines, 1, 0)
     head += le("IIIiiii", 0, 0, 0, 1024, 768, 271, 203)
     return head + body
+
+
+def placeable(w, h, objects, largest, records):
+    words = (18 + len(records)) // 2
+    header = le("HHHIHIH", 1, 9, 0x0300, words, objects, largest, 0)
+    placeable = le("IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, w, h, 96, 0)
+    s = 0
+    for i in range(0, 20, 2):
+        s ^= struct.unpack_from("<H", placeable, i)[0]
+    return placeable + le("H", s) + header + records
 
 
 def wmf(w, h):
@@ -141,13 +160,31 @@ def wmf(w, h):
     records += le("IHHHHH", 7, 0x041B, h * 9 // 10, w * 9 // 10, 5, 5)
     records += le("IHHhhI", 8, 0x02FA, 0, 1, 0, 0) + le("IHH", 4, 0x012D, 0)  # pen, select
     records += le("IH", 3, 0)
-    words = (18 + len(records)) // 2
-    header = le("HHHIHIH", 1, 9, 0x0300, words, 1, 7, 0)
-    placeable = le("IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, w, h, 96, 0)
-    s = 0
-    for i in range(0, 20, 2):
-        s ^= struct.unpack_from("<H", placeable, i)[0]
-    return placeable + le("H", s) + header + records
+    return placeable(w, h, 1, 7, records)
+
+
+def wmf_lines(w, h, lines):
+    records = le("IHHH", 5, 0x020B, 0, 0) + le("IHHH", 5, 0x020C, h, w)
+    records += le("IHHHHH", 7, 0x041B, h * 9 // 10, w * 9 // 10, 5, 5)
+    for i in range(lines):
+        x, y = hatch(i, lines, w, h)
+        records += le("IHhh", 5, 0x0213, y, x)  # line to
+    records += le("IH", 3, 0)
+    return placeable(w, h, 0, 7, records)
+
+
+def wmf_text(face, charset, text):
+    """A font of the face and character set, selected, and the text written in 8-bit bytes."""
+    records = le("IHHH", 5, 0x020B, 0, 0) + le("IHHH", 5, 0x020C, 100, 200)
+    name = face[:31].ljust(32, b"\0")
+    records += le("IHhhhhh", 28, 0x02FB, -40, 0, 0, 0, 400)
+    records += bytes([0, 0, 0, charset, 0, 0, 0, 0]) + name
+    records += le("IHH", 4, 0x012D, 0)  # select object 0
+    padded = text + b"\0" * (len(text) % 2)
+    words = 3 + 1 + len(padded) // 2 + 2
+    records += le("IHH", words, 0x0521, len(text)) + padded + le("hh", 50, 10)  # text out
+    records += le("IH", 3, 0)
+    return placeable(200, 100, 1, max(words, 28), records)
 
 
 def pictures():
@@ -172,6 +209,13 @@ def pictures():
         b"\xff\xc0\x00\x0b\x08\x00\x02\x00\x02\x01\x01\x11\x00\xff\xd9")
     put("fuzz_metafile", "emf", b"\x00" + emf(100, 50))
     put("fuzz_metafile", "wmf", b"\x01" + wmf(100, 50))
+    # Many records, and text in 8-bit bytes in a Russian and in the Symbol character set.
+    put("fuzz_metafile", "emf-many-lines", b"\x00" + emf(1000, 800, 2000))
+    put("fuzz_metafile", "wmf-many-lines", b"\x01" + wmf_lines(1000, 800, 2000))
+    put("fuzz_metafile", "wmf-8-bit-face-and-text",
+        b"\x01" + wmf_text(b"\xc0rial", 204, b"\xcf\xf0\xe8\xe2\xe5\xf2"))
+    put("fuzz_metafile", "wmf-symbol-font-text",
+        b"\x01" + wmf_text(b"Symbol", 2, b"a<b&\xb0\xe5 p\x01"))
 
 
 if __name__ == "__main__":

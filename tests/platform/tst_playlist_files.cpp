@@ -57,9 +57,14 @@ private slots:
             << QByteArray("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
         QTest::newRow("only a break") << QByteArray("\r\n") << QStringList{""};
         QTest::newRow("blanks kept") << QByteArray(" a b \r\n\t\r\n") << QStringList{" a b ", "\t"};
-        QTest::newRow("zero byte ends the text")
-            << QByteArray("a\r\nb\0c\r\nd\r\n", 11) << QStringList{"a", "b"};
-        QTest::newRow("zero byte first") << QByteArray("\0a\r\n", 4) << QStringList{};
+        // A zero byte damages only its own line.
+        QTest::newRow("zero byte in a line")
+            << QByteArray("a\r\nb\0c\r\nd\r\n", 11) << QStringList{"a", "d"};
+        QTest::newRow("zero byte first") << QByteArray("\0a\r\nb\r\n", 7) << QStringList{"b"};
+        QTest::newRow("zero byte in the last line, no break")
+            << QByteArray("a\nb\0", 5) << QStringList{"a"};
+        QTest::newRow("zero-filled tail")
+            << QByteArray("a\r\nb\r\n\0\0\0\0", 10) << QStringList{"a", "b"};
     }
     void qplLines() {
         QFETCH(QByteArray, bytes);

@@ -1,7 +1,9 @@
 // Tests of the profile file rules and the stored player settings.
 #include "FileFaults.h"
 #include "TestEnv.h"
+#include "core/paths/PathBytes.h"
 #include "core/settings/ProfileFile.h"
+#include "platform/Files.h"
 #include "platform/PlayerFiles.h"
 
 #include <QFile>
@@ -132,6 +134,16 @@ private slots:
         const QByteArray value(4 * 1024 * 1024, 'v');
         const ProfileFile ini = load("[Color]\nTheme=" + value);
         QCOMPARE(ini.readString(u"Color", u"Theme", QString()).size(), value.size());
+    }
+
+    // A profile in a folder named in bytes that are not UTF-8 (a theme folder in Windows-1251)
+    // is read like any other.
+    void profileUnderANameThatIsNotUtf8() {
+        const QByteArray folder = QFile::encodeName(dir_.path()) + "/\xd2\xe5\xec\xe0";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        const QString file = qarn::pathFromBytes(folder + "/scheme.INI");
+        qarn::writeFileAtomically(file, "[Color]\nBack=7\n");
+        QCOMPARE(loadProfile(file).readInteger(u"Color", u"Back", 0), 7);
     }
 
     void missingOrUnreadableFileGivesDefaults() {

@@ -4,6 +4,8 @@
 #include "FileFaults.h"
 #include "TestEnv.h"
 
+#include "core/language/Bilingual.h"
+#include "core/notes/NoteText.h"
 #include "core/paths/ProgramDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/Windows.h"
@@ -14,13 +16,19 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -159,6 +167,36 @@ private slots:
         Form2->Exit1->trigger();
     }
 
+    // The field shows a whole result, from its first character to its last, and the window
+    // can be made wider.
+    void calculatorShowsWholeResults_data() {
+        QTest::addColumn<QString>("result");
+        QTest::newRow("fraction") << "0.666666686534882";
+        QTest::newRow("exponent") << "1.00000002725642E16";
+        QTest::newRow("smallest, negative") << "-1.40129846432482E-45";
+        QTest::newRow("largest, negative") << "-3.40282346638529E38";
+    }
+    void calculatorShowsWholeResults() {
+        QFETCH(QString, result);
+        m_form->Showcalc1->trigger();
+        QLineEdit* disp = Form2->Disp;
+        // The field's text area, as its style lays it out, less the 2 px it keeps on each side.
+        QStyleOptionFrame frame;
+        frame.initFrom(disp);
+        frame.rect = disp->rect();
+        frame.lineWidth = disp->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, disp);
+        const QRect area = disp->style()->subElementRect(QStyle::SE_LineEditContents, &frame, disp);
+        const int room =
+            area.width() - disp->textMargins().left() - disp->textMargins().right() - 4;
+        const int needed = disp->fontMetrics().horizontalAdvance(result);
+        QVERIFY2(needed <= room,
+                 qPrintable(QStringLiteral("%1 px of text in %2").arg(needed).arg(room)));
+        QVERIFY(Form2->minimumWidth() < Form2->maximumWidth());
+        Form2->resize(Form2->width() + 100, Form2->height());
+        QCOMPARE(disp->width(), Form2->width());
+        Form2->Exit1->trigger();
+    }
+
     void commaLocaleForTheResult() {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         m_form->Showcalc1->trigger();
@@ -242,6 +280,58 @@ private slots:
         QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("stays"));
     }
 
+    // A line longer than the memo shows at once is shown in pieces and saved whole; a line
+    // break typed where a piece ends is saved, and removing the break between pieces changes
+    // nothing.
+    void notesLongLineSavedWhole() {
+        TForm3* notes = qarn::notesWindow();
+        QByteArray line;
+        for (int i = 0; line.size() < 2 * qarn::kMaxShownLine + 5000; ++i)
+            line += QByteArray::number(i) + ' ';
+        const qsizetype cut = qarn::kMaxShownLine;
+        writeFile(path("long.txt"), line + "\r\nshort\r\n");
+        notes->chooseFileToOpen = [&] { return path("long.txt"); };
+        notes->chooseFileToSave = [&] { return path("long-saved.txt"); };
+        notes->Open1->trigger();
+        QCOMPARE(notes->NoteText->document()->blockCount(), 4);
+        notes->Save1->trigger();
+        QVERIFY(shownBoxes().isEmpty());
+        QCOMPARE(readAll(path("long-saved.txt")), line + "\r\nshort\r\n");
+
+        const QByteArray typed = line.left(cut) + "\r\n" + line.mid(cut) + "\r\nshort\r\n";
+        QTextCursor cursor(notes->NoteText->document());
+        cursor.setPosition(int(cut));
+        notes->NoteText->setTextCursor(cursor);
+        QTest::keyClick(notes->NoteText, Qt::Key_Return);
+        notes->Save1->trigger();
+        QCOMPARE(readAll(path("long-saved.txt")), typed);
+        QTest::keyClick(notes->NoteText, Qt::Key_Delete);
+        QCOMPARE(notes->NoteText->document()->blockCount(), 4);
+        notes->Save1->trigger();
+        QCOMPARE(readAll(path("long-saved.txt")), typed);
+    }
+
+    // A file with a byte order mark, opened and saved unchanged, keeps its bytes; text typed
+    // into it is saved in its encoding.
+    void notesKeepTheEncodingOfTheFile() {
+        TForm3* notes = qarn::notesWindow();
+        // "ab", "cde" in UTF-16LE with its mark.
+        const QByteArray utf16("\xFF\xFE"
+                               "a\0b\0\r\0\n\0c\0d\0e\0\r\0\n\0",
+                               20);
+        writeFile(path("wide.txt"), utf16);
+        notes->chooseFileToOpen = [&] { return path("wide.txt"); };
+        notes->chooseFileToSave = [&] { return path("wide-saved.txt"); };
+        notes->Open1->trigger();
+        QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("ab\ncde"));
+        notes->Save1->trigger();
+        QVERIFY(shownBoxes().isEmpty());
+        QCOMPARE(readAll(path("wide-saved.txt")), utf16);
+        notes->NoteText->setPlainText("\u044f");
+        notes->Save1->trigger();
+        QCOMPARE(readAll(path("wide-saved.txt")), QByteArray("\xFF\xFEO\x04\r\0\n\0", 8));
+    }
+
     void notesFilesThatFail() {
         TForm3* notes = qarn::notesWindow();
         QVERIFY(QDir().mkpath(path("folder")));
@@ -290,6 +380,60 @@ private slots:
         QCOMPARE(shownBoxes(), QStringList{"Cannot create file " + path("old.txt") + "."});
         QCOMPARE(readAll(path("old.txt")), QByteArray("old\r\n"));
         QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // A missing name typed into the open dialog reaches the window, which says it cannot open it.
+    void notesDialogTakesAMissingName() {
+        TForm3* notes = qarn::notesWindow();
+        notes->chooseFileToOpen = nullptr;
+        notes->NoteText->setPlainText("memo");
+        const QString missing = path("typed-missing.txt");
+        QFileDialog* dialog = notes->OpenDialog1();
+        QTimer::singleShot(0, dialog, [&] {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(missing);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // A dialog that refuses the name keeps itself and its own message box open: both are
+        // closed, so the test ends either way.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(200);
+        notes->Open1->trigger();
+        closer.stop();
+        QCOMPARE(shownBoxes(), QStringList{"Cannot open file " + missing + "."});
+        QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("memo"));
+    }
+
+    // The too-large message is in the player's language.
+    void viewerSaysAPhotoIsTooLarge() {
+        TImageViewerOfQarn* viewer = qarn::pictureViewer();
+        QImage small(64, 48, QImage::Format_RGB32);
+        small.fill(Qt::green);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "JPEG");
+        const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+        QVERIFY(frame > 0);
+        for (int at : {5, 7}) {
+            jpeg[frame + at] = char(65000 >> 8);
+            jpeg[frame + at + 1] = char(65000 & 0xFF);
+        }
+        writeFile(path("huge.jpg"), jpeg);
+        viewer->chooseFileToOpen = [&] { return path("huge.jpg"); };
+        for (bool english : {true, false}) {
+            english ? m_form->English1Click() : m_form->Russian1Click();
+            shownBoxes().clear();
+            viewer->Openpic1->trigger();
+            QCOMPARE(shownBoxes(), QStringList{qarn::standardErrorText(
+                                       qarn::msg::kPictureTooLarge.pick(english))});
+        }
+        m_form->English1Click();
     }
 
     void viewerKeepsThePictureOnFailure() {

@@ -1,5 +1,7 @@
 // Picture files read without a window: each kind from a fixture written here, the messages
 // for bad files, and the drawing into the area.
+#include "PictureFixtures.h"
+
 #include "ui/accessories/pictures/PictureLoader.h"
 
 #include <QBuffer>
@@ -16,64 +18,11 @@
 
 using qarn::Picture;
 using qarn::PictureKind;
+using qarn::test::enhancedMetafile;
+using qarn::test::metafile;
+using qarn::test::metafileWithText;
 
 namespace {
-
-// Little-endian record writer for the metafile fixtures.
-class Le {
-public:
-    Le& u16(quint16 v) { return put(v, 2); }
-    Le& u32(quint32 v) { return put(v, 4); }
-    Le& i32(qint32 v) { return put(quint32(v), 4); }
-    QByteArray bytes;
-
-private:
-    Le& put(quint32 v, int n) {
-        for (int i = 0; i < n; ++i)
-            bytes += char((v >> (8 * i)) & 0xFF);
-        return *this;
-    }
-};
-
-// An enhanced metafile: a header for a w x h picture, one rectangle, the end record.
-QByteArray enhancedMetafile(qint64 w, qint64 h) {
-    auto at = [](qint64 v) { return qint32(std::clamp<qint64>(v, INT32_MIN, INT32_MAX)); };
-    Le body;
-    body.u32(43)
-        .u32(24)
-        .i32(at(w / 10))
-        .i32(at(h / 10))
-        .i32(at(w * 9 / 10))
-        .i32(at(h * 9 / 10));                    // rectangle
-    body.u32(14).u32(20).u32(0).u32(16).u32(20); // end
-    Le head;
-    const quint32 total = 88 + quint32(body.bytes.size());
-    head.u32(1).u32(88);
-    head.i32(0).i32(0).i32(at(w - 1)).i32(at(h - 1));                   // bounds, device units
-    head.i32(0).i32(0).i32(at(w * 2645 / 100)).i32(at(h * 2645 / 100)); // frame, 0.01 mm at 96 dpi
-    head.u32(0x464D4520).u32(0x10000).u32(total).u32(3).u16(1).u16(0);
-    head.u32(0).u32(0).u32(0).i32(1024).i32(768).i32(271).i32(203);
-    return head.bytes + body.bytes;
-}
-
-// A placeable metafile: a w x h picture at 96 units an inch, one rectangle, the end record.
-QByteArray metafile(qint16 w, qint16 h) {
-    Le records;
-    records.u32(5).u16(0x020B).u16(0).u16(0);                   // window origin
-    records.u32(5).u16(0x020C).u16(quint16(h)).u16(quint16(w)); // window extent
-    records.u32(7).u16(0x041B).u16(quint16(h * 9 / 10)).u16(quint16(w * 9 / 10)).u16(5).u16(5);
-    records.u32(3).u16(0x0000); // end
-    const quint32 words = (18 + quint32(records.bytes.size())) / 2;
-    Le header;
-    header.u16(1).u16(9).u16(0x0300).u32(words).u16(0).u32(7).u16(0);
-    Le placeable;
-    placeable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(quint16(w)).u16(quint16(h)).u16(96).u32(0);
-    quint16 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum ^= quint16(quint8(placeable.bytes[i]) | (quint8(placeable.bytes[i + 1]) << 8));
-    placeable.u16(sum);
-    return placeable.bytes + header.bytes + records.bytes;
-}
 
 QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -171,7 +120,7 @@ private slots:
             QCOMPARE(picture.size, size);
         } else {
             // A 2:1 drawing, whatever units the converter chose.
-            QVERIFY2(!picture.size.isEmpty(), picture.svg.constData());
+            QVERIFY(!picture.size.isEmpty());
             QVERIFY(qAbs(double(picture.size.width()) / picture.size.height() - 2.0) < 0.1);
         }
         QImage canvas(120, 120, QImage::Format_RGB32);
@@ -259,6 +208,98 @@ private slots:
                 QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Metafile is not valid"));
             }
         }
+    }
+
+    // A metafile is turned into pixels once, at a bounded size, and drawn from them; past the
+    // bound on its records it is refused before any conversion.
+    void metafileBounds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("enhanced, 5,000 lines")
+            << "lines.emf" << enhancedMetafile(1000, 800, 5000) << true;
+        QTest::newRow("placeable, 5,000 lines") << "lines.wmf" << metafile(1000, 800, 5000) << true;
+        QTest::newRow("enhanced, past the records' bound")
+            << "many.emf" << enhancedMetafile(1000, 800, 100000) << false;
+        QTest::newRow("placeable, past the records' bound")
+            << "many.wmf" << metafile(1000, 800, 100000) << false;
+    }
+    void metafileBounds() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        const QString path = write(name, bytes);
+        if (!loads) {
+            QCOMPARE(loadError(path), QStringLiteral("Metafile is not valid"));
+            return;
+        }
+        const Picture picture = qarn::loadPicture(path);
+        QVERIFY(!picture.image.isNull());
+        QVERIFY(qMax(picture.image.width(), picture.image.height()) <= 4096);
+        QVERIFY(qAbs(double(picture.size.width()) / picture.size.height() - 1.25) < 0.05);
+        QImage canvas(200, 200, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        qarn::drawPicture(painter, picture, canvas.rect());
+        painter.end();
+        QVERIFY(hasInk(canvas));
+    }
+
+    // Text in 8-bit bytes shows: the Symbol font's as its Greek and signs, others as
+    // Windows-1252, "<" and "&" as themselves.
+    void metafileText_data() {
+        QTest::addColumn<QByteArray>("face");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Symbol") << QByteArray("Symbol") << QByteArray("a+b\xb3\xe5p <&")
+                                << QStringLiteral("α+β≥∑π <&");
+        QTest::newRow("Symbol, a control byte left out")
+            << QByteArray("Symbol") << QByteArray("\xb0\x01W") << QStringLiteral("°Ω");
+        QTest::newRow("Windows-1252")
+            << QByteArray("Arial") << QByteArray("caf\xe9 \x80") << QStringLiteral("café €");
+        QTest::newRow("face name in 8-bit bytes")
+            << QByteArray("\xc0rial") << QByteArray("ok") << QStringLiteral("ok");
+    }
+    void metafileText() {
+        QFETCH(QByteArray, face);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        const QByteArray bytes = metafileWithText(face, face.startsWith("S") ? 2 : 0, text);
+        const QByteArray svg = qarn::svgFromMetafile(bytes);
+        QVERIFY(!svg.isEmpty());
+        QVERIFY2(svg.contains(">" + shown.toHtmlEscaped().toUtf8() + "</text>"), svg.constData());
+        const Picture picture = qarn::loadPicture(write("text.wmf", bytes));
+        QCOMPARE(picture.kind, PictureKind::Metafile);
+        QImage canvas(200, 100, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        qarn::drawPicture(painter, picture, canvas.rect());
+        painter.end();
+        QVERIFY(hasInk(canvas));
+    }
+
+    // A photo whose pixels would not fit the viewer's memory is decoded smaller; one that would
+    // not fit even at an eighth is refused as too large, not as damaged.
+    void largePhotos() {
+        // 8000 x 6000 in colour, made from a two-colour image so the fixture itself stays small.
+        QImage two(8000, 6000, QImage::Format_Mono);
+        two.setColorTable({qRgb(200, 30, 30), qRgb(30, 30, 200)});
+        two.fill(0);
+        const QByteArray photo = encoded(two, "JPEG");
+        const Picture picture = qarn::loadPicture(write("photo.jpg", photo));
+        QCOMPARE(picture.size, QSize(8000, 6000));
+        QCOMPARE(picture.image.size(), QSize(4000, 3000));
+        QVERIFY(picture.image.pixel(100, 100) != qRgb(255, 255, 255));
+
+        // The same file claiming 65000 x 65000 pixels.
+        QByteArray huge = photo;
+        const qsizetype frame = huge.indexOf("\xFF\xC0");
+        QVERIFY(frame > 0);
+        for (int at : {5, 7}) {
+            huge[frame + at] = char(65000 >> 8);
+            huge[frame + at + 1] = char(65000 & 0xFF);
+        }
+        QCOMPARE(loadError(write("huge.jpg", huge)), QStringLiteral("JPEG image is too large"));
     }
 
     void drawing_data() {

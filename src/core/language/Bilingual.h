@@ -27,6 +27,9 @@ inline constexpr BiText kShowCalcCaption{"Show &calc", "Показать &кал
 inline constexpr BiText kHideCalcCaption{"Hide &calc", "Спрятать &калькулятор"};
 inline constexpr BiText kMinimizeCaption{"&Minimize", "&Свернуть"};
 inline constexpr BiText kRestoreCaption{"&Restore", "&Востановить"};
+// The picture viewer: a photo whose pixels cannot fit its memory, even decoded smaller.
+inline constexpr BiText kPictureTooLarge{"JPEG image is too large",
+                                         "Изображение JPEG слишком велико"};
 } // namespace msg
 
 } // namespace qarn

@@ -105,6 +105,43 @@ bool metafileRecordsFit(const QByteArray& bytes) {
     return u32(header + 12) * 2 <= bytes.size() - header;
 }
 
+qint64 metafileRecordCount(const QByteArray& bytes, bool enhanced) {
+    auto u32 = [&](qsizetype at) -> quint32 {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    qint64 count = 0;
+    if (enhanced) {
+        // Type and size in bytes; the end record is type 14.
+        for (qsizetype at = 0; at + 8 <= bytes.size();) {
+            const quint32 size = u32(at + 4);
+            if (size < 8 || size % 4 != 0 || size > quint32(bytes.size() - at))
+                break;
+            ++count;
+            if (u32(at) == 14)
+                break;
+            at += size;
+        }
+        return count;
+    }
+    // Size in 16-bit words and function, after the placeable and the standard header; the end
+    // record is function 0.
+    const qsizetype header = bytes.startsWith("\xD7\xCD\xC6\x9A") ? 22 : 0;
+    for (qsizetype at = header + 18; at + 6 <= bytes.size();) {
+        const quint32 words = u32(at);
+        if (words < 3 || words > quint32((bytes.size() - at) / 2))
+            break;
+        ++count;
+        if (static_cast<unsigned char>(bytes[at + 4]) == 0 &&
+            static_cast<unsigned char>(bytes[at + 5]) == 0)
+            break;
+        at += qsizetype(words) * 2;
+    }
+    return count;
+}
+
 QSize scaledPictureSize(QSize picture, QSize area) {
     const double w = picture.width();
     const double h = picture.height();

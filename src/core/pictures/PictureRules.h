@@ -35,6 +35,10 @@ bool bitmapDataComplete(const QByteArray& bytes);
 // that the file could not hold: the reader would allocate that much up front.
 bool metafileRecordsFit(const QByteArray& bytes);
 
+// How many records a metafile holds, counted by their own sizes up to the end record, the end of
+// the file or the first record whose size cannot be right; the reader then judges the rest.
+qint64 metafileRecordCount(const QByteArray& bytes, bool enhanced);
+
 // The drawn size of a w x h picture in a W x H area: the proportions kept, enlarged or reduced,
 // the figures truncated. An empty picture or area draws nothing.
 QSize scaledPictureSize(QSize picture, QSize area);

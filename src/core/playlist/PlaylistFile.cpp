@@ -81,24 +81,28 @@ QStringList scanWplLines(QByteArrayView bytes, const QString& wplFolder) {
 } // namespace
 
 QStringList splitPlaylistLines(QByteArrayView text) {
-    const qsizetype nul = text.indexOf('\0');
-    if (nul >= 0)
-        text = text.first(nul);
     QStringList lines;
     const char* const data = text.data();
     const qsizetype size = text.size();
+    // No path holds a zero byte: a line with one is damaged (a zero-filled tail after a crash,
+    // say) and names no file, but the lines around it still do.
+    auto take = [&](qsizetype start, qsizetype end) {
+        const QByteArrayView line(data + start, end - start);
+        if (!line.contains('\0'))
+            lines.append(pathFromBytes(line));
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char c = data[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines.append(pathFromBytes(QByteArrayView(data + start, i - start)));
+        take(start, i);
         if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines.append(pathFromBytes(QByteArrayView(data + start, size - start)));
+        take(start, size);
     return lines;
 }
 

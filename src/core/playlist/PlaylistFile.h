@@ -8,9 +8,9 @@
 
 namespace qarn {
 
-// Cuts text into lines: it ends at the first zero byte; CR LF, a lone CR and a lone LF each end
-// a line; a break at the very end adds no empty line. Bytes are decoded as UTF-8, and bytes that
-// are not UTF-8 are kept (see PathBytes.h).
+// Cuts text into lines: CR LF, a lone CR and a lone LF each end a line; a break at the very end
+// adds no empty line; a line that holds a zero byte is left out. Bytes are decoded as UTF-8, and
+// bytes that are not UTF-8 are kept (see PathBytes.h).
 QStringList splitPlaylistLines(QByteArrayView text);
 
 // False for an entry with a line break or a zero, which a ".qpl" cannot hold.

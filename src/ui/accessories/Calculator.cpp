@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,7 +36,6 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     Disp = new QLineEdit(this);
     Disp->setObjectName("Disp");
-    Disp->setGeometry(0, 0, kDispWidth, kDispHeight);
     Disp->setToolTip(QStringLiteral("X+ or -,/,*,^,s Y"));
     Disp->installEventFilter(this);
 
@@ -57,8 +57,16 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Help1, &QAction::triggered, this, [this] { qarn::guarded([&] { Help1Click(); }); });
     connect(Exit1, &QAction::triggered, this, [this] { qarn::guarded([&] { Exit1Click(); }); });
 
-    // The window is as large as its field.
-    setFixedSize(kDispWidth, kDispHeight);
+    // The window is its field, wide enough for the longest result a 32-bit value gives; it may
+    // be made wider, and keeps the field's height.
+    const QFontMetrics metrics = Disp->fontMetrics();
+    const int frame = Disp->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x');
+    Disp->setMinimumWidth(metrics.horizontalAdvance(QLatin1String(kWidestResult)) + frame + 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Disp);
+    resize(sizeHint());
+    setFixedHeight(sizeHint().height());
     FormCreate();
 }
 

@@ -35,8 +35,8 @@ public:
     void Exit1Click();
     void FormClose();
 
-    static constexpr int kDispWidth = 121;
-    static constexpr int kDispHeight = 21;
+    // The longest text a result can take: negative, all its digits and a two-digit exponent.
+    static constexpr const char* kWidestResult = "-1.40129846432482E-45";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

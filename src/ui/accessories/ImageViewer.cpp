@@ -1,29 +1,28 @@
 // The picture viewer window.
 #include "ui/accessories/ImageViewer.h"
 
+#include "core/language/Bilingual.h"
+#include "platform/Memory.h"
 #include "ui/ErrorBox.h"
+#include "ui/Windows.h"
+#include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace qarn {
 
 PictureArea::PictureArea(QWidget* parent) : QWidget(parent) {}
-PictureArea::~PictureArea() = default;
 
 void PictureArea::setPicture(Picture picture) {
     m_picture = std::move(picture);
     m_scaled = QImage();
-    m_renderer.reset();
-    if (!m_picture.svg.isEmpty()) {
-        m_renderer = std::make_unique<QSvgRenderer>(m_picture.svg);
-        m_renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    }
+    // The old picture's pixels (tens of MB for a photo or a metafile) go back to the system.
+    releaseFreedMemory();
     update();
 }
 
@@ -40,10 +39,6 @@ void PictureArea::paintEvent(QPaintEvent*) {
     if (target.isEmpty())
         return;
     QPainter painter(this);
-    if (m_renderer) {
-        m_renderer->render(&painter, QRectF(target));
-        return;
-    }
     if (m_picture.kind == PictureKind::Icon) {
         painter.drawImage(target.topLeft(), m_picture.image);
         return;
@@ -122,7 +117,12 @@ void TImageViewerOfQarn::Openpic1Click() {
 }
 
 void TImageViewerOfQarn::loadFile(const QString& fileName) {
-    Image->setPicture(qarn::loadPicture(fileName));
+    try {
+        Image->setPicture(qarn::loadPicture(fileName));
+    } catch (const qarn::PictureTooLarge&) {
+        const bool english = !FormOfQarn || FormOfQarn->GetLanguage();
+        throw qarn::PictureError(qarn::msg::kPictureTooLarge.pick(english).toStdString());
+    }
 }
 
 void TImageViewerOfQarn::Help1Click() {

@@ -12,7 +12,6 @@ class QAction;
 class QFileDialog;
 class QMenu;
 class QMenuBar;
-class QSvgRenderer;
 
 namespace qarn {
 // The picture area: draws the picture, scaled again on every resize.
@@ -20,7 +19,6 @@ class PictureArea : public QWidget {
     Q_OBJECT
 public:
     explicit PictureArea(QWidget* parent = nullptr);
-    ~PictureArea() override;
     void setPicture(Picture picture);
     const Picture& picture() const { return m_picture; }
     // Where the picture is drawn in the area now; empty when nothing is.
@@ -31,7 +29,6 @@ protected:
 
 private:
     Picture m_picture;
-    std::unique_ptr<QSvgRenderer> m_renderer;
     QImage m_scaled; // the bitmap at its drawn size, made again when the size changes
 };
 } // namespace qarn

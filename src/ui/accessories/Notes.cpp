@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -69,6 +70,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
     NoteText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     NoteText->setPlainText(QStringLiteral("NoteText"));
     memo->pressed = [this](QMouseEvent* e) { NoteTextMouseDown(e); };
+    connect(NoteText->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                qarn::moveNoteBreaks(m_breaks, position, removed, added);
+            });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(NoteText);
@@ -105,7 +110,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window) {
 QFileDialog* TForm3::OpenDialog1() {
     if (!m_openDialog) {
         m_openDialog = new QFileDialog(this);
-        m_openDialog->setFileMode(QFileDialog::ExistingFile);
+        // Any name may be typed: the window says what cannot be opened, in its own words.
+        m_openDialog->setFileMode(QFileDialog::AnyFile);
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_openDialog->setNameFilters(kNoteFilters);
         m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -147,7 +153,11 @@ void TForm3::openFile(const QString& fileName) {
     } catch (const qarn::FileError&) {
         fail("Cannot open file %1", fileName);
     }
-    NoteText->setPlainText(qarn::noteTextFromFile(bytes));
+    const qarn::NoteEncoding encoding = qarn::noteEncodingOf(bytes);
+    const qarn::ShownNoteText shown = qarn::splitLongLines(qarn::noteTextFromFile(bytes, encoding));
+    NoteText->setPlainText(shown.text);
+    m_breaks = shown.breaks;
+    m_encoding = encoding;
 }
 
 void TForm3::saveFile(const QString& fileName) const {
@@ -156,7 +166,8 @@ void TForm3::saveFile(const QString& fileName) const {
     QString text = NoteText->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     try {
-        qarn::writeFileAtomically(fileName, qarn::noteFileFromText(text));
+        qarn::writeFileAtomically(
+            fileName, qarn::noteFileFromText(qarn::joinLongLines(text, m_breaks), m_encoding));
     } catch (const qarn::FileError&) {
         fail("Cannot create file %1", fileName);
     }

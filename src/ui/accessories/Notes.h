@@ -1,6 +1,8 @@
 // The notes window: one memo whose context menu opens, saves and clears text files.
 #pragma once
 
+#include "core/notes/NoteText.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +53,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The encoding of the file last opened; saving writes the memo in it again.
+    qarn::NoteEncoding m_encoding = qarn::NoteEncoding::Utf8;
+    // Where the memo shows a long line in pieces: the breaks saving leaves out, moved by edits.
+    QList<qsizetype> m_breaks;
     QFileDialog* m_openDialog = nullptr;
     QFileDialog* m_saveDialog = nullptr;
 };

@@ -1,5 +1,6 @@
 // Reading a picture file for the viewer, without a window: bitmaps, icons and JPEG through
-// Qt's image readers, metafiles turned into SVG (libemf2svg, libwmf) and drawn with Qt SVG.
+// Qt's image readers, metafiles turned into SVG (libemf2svg, libwmf) and drawn into pixels
+// with Qt SVG.
 #pragma once
 
 #include "core/pictures/PictureRules.h"
@@ -21,11 +22,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A picture whose pixels cannot fit the viewer's memory bound, not even decoded smaller; what()
+// is the English message (msg::kPictureTooLarge).
+class PictureTooLarge : public PictureError {
+public:
+    using PictureError::PictureError;
+};
+
 struct Picture {
     PictureKind kind = PictureKind::Unknown;
-    QImage image;   // bitmap, icon, JPEG
-    QByteArray svg; // a metafile, as SVG
-    QSize size;     // the picture's own size
+    // The pixels; a metafile's are drawn once at a fixed size, a large photo's at a smaller one.
+    QImage image;
+    QSize size; // the picture's own size
     bool isNull() const { return kind == PictureKind::Unknown; }
 };
 
@@ -36,7 +44,8 @@ Picture loadPicture(const QString& fileName);
 // The picture from a file's content, for a kind already chosen; throws PictureError.
 Picture pictureFromBytes(PictureKind kind, const QByteArray& bytes);
 
-// The metafile routes: the SVG text, or empty when the content is not a valid metafile.
+// The metafile routes: the SVG text, or empty when the content is not a valid metafile or is
+// past the bounds on its conversion.
 QByteArray svgFromEnhancedMetafile(const QByteArray& bytes);
 QByteArray svgFromMetafile(const QByteArray& bytes);
 
