@@ -7,7 +7,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 build_pkgs=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang-format help2man
   qt6-base-dev libgl-dev
   libmpv-dev libfluidsynth-dev timgm6mb-soundfont
   libcdio-dev libpulse-dev
