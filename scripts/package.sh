@@ -23,7 +23,11 @@ SUDO=""
 # dpkg-buildpackage builds inside the tree and writes beside it: a copy of the sources keeps both
 # the checkout and its parent folder clean. Build folders and the history are left out.
 stage="$out/stage"
-rm -rf "$stage"
+# The staged program folder has no write bit; without root, rm needs it back first.
+remove_stage() {
+  [ ! -e "$stage" ] || { chmod -R u+w "$stage" && rm -rf "$stage"; }
+}
+remove_stage
 mkdir -p "$stage/qarn-player"
 for entry in "$repo"/* "$repo"/.[!.]*; do
   case "$(basename "$entry")" in
@@ -44,5 +48,5 @@ dpkg-buildpackage -us -uc -b -j"$jobs"
 
 rm -f "$out"/*.deb
 mv "$stage"/*.deb "$out"/
-rm -rf "$stage"
+remove_stage
 ls -1 "$out"/*.deb
