@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player needs to build and run; with --test, also what the
-# tests need (X server, window manager, tray host, sound server, ffmpeg for fixtures); with
-# --fuzz, the compiler and libFuzzer for scripts/fuzz.sh (both flags may be given).
+# tests need (X server, window manager, tray host, sound server, ffmpeg for fixtures, debhelper
+# and lintian for the package); with --fuzz, the compiler and libFuzzer for scripts/fuzz.sh (both
+# flags may be given).
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 build_pkgs=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang-format help2man
   qt6-base-dev libgl-dev
   libmpv-dev libfluidsynth-dev timgm6mb-soundfont
   libcdio-dev libpulse-dev
@@ -17,7 +18,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xauth openbox trayer x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber ffmpeg
-  desktop-file-utils appstream dbus playerctl
+  desktop-file-utils appstream dbus playerctl debhelper lintian
 )
 fuzz_pkgs=(clang-14 libfuzzer-14-dev)
 pkgs=("${build_pkgs[@]}")

@@ -21,7 +21,8 @@ kept() {
   case "$1" in
     "$prefix" | "$prefix/bin" | "$prefix/lib" | "$prefix/share" | "$prefix/share/applications" | \
       "$prefix/share/icons" | "$prefix/share/icons/hicolor" | "$prefix/share/mime" | \
-      "$prefix/share/mime/packages" | "$prefix/share/metainfo") return 0 ;;
+      "$prefix/share/mime/packages" | "$prefix/share/metainfo" | "$prefix/share/man" | \
+      "$prefix/share/man/man1") return 0 ;;
   esac
   [ "${1#"$prefix"/}" = "$1" ] # outside the prefix
 }

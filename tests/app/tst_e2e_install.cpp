@@ -1,5 +1,6 @@
-// The installed player: cmake --install into a prefix of the test's own, the menu entry and
-// AppStream data valid, the link on the path running the real program, whose settings then live
+// The installed player: cmake --install into a prefix of the test's own, the program folder
+// holding what the build's runs from (its data under share/), the menu entry and AppStream data
+// valid, the link on the path running the real program, whose settings then live
 // in the user's configuration folder, a second start through the link forwarding its file, and
 // scripts/uninstall.sh leaving no file behind.
 #include "MediaFixtures.h"
@@ -43,6 +44,12 @@ QStringList filesUnder(const QString& dir) {
     while (it.hasNext())
         found << it.next();
     return found;
+}
+
+bool isElf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == "\x7f"
+                                                       "ELF";
 }
 
 int modeOf(const QString& path) {
@@ -105,6 +112,25 @@ private slots:
         QVERIFY(QFile::exists(prefix() + "/share/mime/packages/" + kAppId + ".xml"));
         // No write bit: the installed copy keeps its settings elsewhere, also for root.
         QCOMPARE(modeOf(lib) & 0222, 0);
+        // The data is architecture-independent: it lies under share/, reached from the folder.
+        QCOMPARE(QFileInfo(lib + "thems").canonicalFilePath(),
+                 QFileInfo(prefix() + "/share/qarn-player/thems").canonicalFilePath());
+    }
+
+    // Every file the build's program folder runs with is installed, the data byte for byte
+    // (the binaries' run paths are rewritten on install).
+    void installedFolderHoldsWhatTheBuildRunsFrom() {
+        const QString lib = prefix() + "/lib/qarn-player/";
+        const QStringList built = programFolderFiles(QARN_PROGRAM_DIR);
+        QVERIFY(built.contains("thems/default/play.bmp"));
+        const QStringList installed = programFolderFiles(lib);
+        for (const QString& name : built) {
+            QVERIFY2(installed.contains(name), qPrintable(name + " is not installed"));
+            const QString source = QARN_PROGRAM_DIR "/" + name;
+            if (!isElf(source))
+                QVERIFY2(readBytes(lib + name) == readBytes(source), qPrintable(name));
+        }
+        QCOMPARE(installed, built);
     }
 
     void desktopFilesValidate() {
@@ -120,7 +146,7 @@ private slots:
     void helpAndVersionThroughTheLink() {
         const Run version = run(prefix() + "/bin/qarn-player", {"--version"}, env());
         QCOMPARE(version.code, 0);
-        QCOMPARE(version.out, QString("qarn-player 0.1\n"));
+        QCOMPARE(version.out, QString("qarn-player " QARN_VERSION "\n"));
         const Run help = run(prefix() + "/bin/qarn-player", {"--help"}, env());
         QCOMPARE(help.code, 0);
         QVERIFY(help.out.startsWith("Usage: qarn-player"));

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,19 @@ bool removeTreeBytes(const QByteArray& path) {
 
 bool removeTree(const QString& path) {
     return !path.isEmpty() && removeTreeBytes(QFile::encodeName(path));
+}
+
+QStringList programFolderFiles(const QString& dir) {
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext()) {
+        const QString relative = QDir(dir).relativeFilePath(it.next());
+        if (relative != "qarn-player.INI" && relative != "Last.qpl" && !relative.endsWith(".tmp"))
+            found << relative;
+    }
+    found.sort();
+    return found;
 }
 
 } // namespace qarn::test

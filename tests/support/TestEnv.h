@@ -23,4 +23,8 @@ QString findTool(const QString& name);
 // nor empty a read-only folder (unless run by root). True when nothing is left.
 bool removeTree(const QString& path);
 
+// A program folder's files as the player sees them (links followed), relative to it and sorted,
+// without what a run of a writable folder leaves there (settings, last playlist, temporaries).
+QStringList programFolderFiles(const QString& dir);
+
 } // namespace qarn::test
