@@ -25,6 +25,9 @@ bool CommandChannelServer::listen(const QString& socketPath) {
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        // A full kernel queue refuses a second start, which then tries again a few ms later;
+        // a longer queue takes it at once, and the queue is emptied quickly.
+        m_server->setListenBacklogSize(kListenBacklog);
         connect(m_server, &QLocalServer::newConnection, this,
                 &CommandChannelServer::onNewConnection);
     }

@@ -33,6 +33,7 @@ public:
     // A second start sends its record right after connecting; one that has not sent all of it
     // by then is not one.
     static constexpr int kRecordDeadlineMs = 250;
+    static constexpr int kListenBacklog = 256;
     // Senders served at once; a command line is handled in one go, so a few suffice.
     static constexpr int kMaxClients = 64;
 
