@@ -120,7 +120,8 @@ PlayerSnapshot Mpris::snapshot() const {
     s.playing = m_window->IsPlaying;
     s.mode = device->mode();
     s.fileName = device->FileName();
-    s.tags = m_tags->tagsOf(s.fileName);
+    // A CD's tracks have no tags to read.
+    s.tags = m_tags->tagsOf(device->DeviceType() == dtCDAudio ? QString() : s.fileName);
     if (!s.fileName.isEmpty()) {
         try {
             // Only a stopped device's place changes what is told.
@@ -169,6 +170,18 @@ QObject* Mpris::interfaceObject(const QString& name) const {
     return nullptr;
 }
 
+// A call without an interface goes to the first interface with a method of that name.
+QObject* Mpris::objectWithMethod(const QString& member) const {
+    for (QObject* o : m_interfaces) {
+        const QMetaObject* mo = o->metaObject();
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+            if (mo->method(i).methodType() == QMetaMethod::Slot &&
+                mo->method(i).name() == member.toLatin1())
+                return o;
+    }
+    return nullptr;
+}
+
 QString Mpris::introspect(const QString&) const {
     QString xml;
     for (const QObject* o : m_interfaces)
@@ -184,7 +197,9 @@ bool Mpris::handleMessage(const QDBusMessage& message, const QDBusConnection& co
     QDBusMessage reply;
     if (message.interface() == kPropertiesInterface) {
         reply = properties(message);
-    } else if (QObject* target = interfaceObject(message.interface())) {
+    } else if (QObject* target = message.interface().isEmpty()
+                                     ? objectWithMethod(message.member())
+                                     : interfaceObject(message.interface())) {
         reply = callMethod(target, message);
     } else {
         reply =
@@ -205,12 +220,14 @@ QDBusMessage Mpris::callMethod(QObject* target, const QDBusMessage& message) {
             m.name() != message.member().toLatin1() || m.parameterCount() != args.size() ||
             args.size() > 2)
             continue;
+        // The names must outlive the call.
+        const QList<QByteArray> types = m.parameterTypes();
         QGenericArgument given[2];
         for (int k = 0; k < args.size(); ++k) {
             if (!args[k].convert(m.parameterMetaType(k)))
                 return message.createErrorReply(QDBusError::InvalidArgs,
                                                 QStringLiteral("Wrong arguments"));
-            given[k] = QGenericArgument(m.parameterTypes().at(k).constData(), args[k].constData());
+            given[k] = QGenericArgument(types.at(k).constData(), args[k].constData());
         }
         m_call = &message;
         m_error.reset();

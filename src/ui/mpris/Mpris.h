@@ -51,6 +51,7 @@ private:
     QDBusMessage callMethod(QObject* target, const QDBusMessage& message);
     QDBusMessage properties(const QDBusMessage& message);
     QObject* interfaceObject(const QString& name) const;
+    QObject* objectWithMethod(const QString& member) const;
 
     TFormOfQarn* m_window;
     TagReader* m_tags;
