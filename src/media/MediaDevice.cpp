@@ -53,6 +53,10 @@ QFunctionPointer MediaDevice::moduleEntry(const char* name) {
     return entry;
 }
 
+QString MediaDevice::probeProgram() {
+    return moduleDir() + "/qarn-probe";
+}
+
 MediaDevice::MediaDevice(QObject* parent) : QObject(parent) {}
 
 MediaDevice::~MediaDevice() {

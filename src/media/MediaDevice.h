@@ -74,6 +74,8 @@ public:
     // Tests that run outside the program folder: where the media module is, set before the
     // first device loads it. The program itself loads it only from its own folder.
     static void setModuleDir(const QString& dir);
+    // The helper qarn-probe, beside the media module.
+    static QString probeProgram();
 
     // The door of the CD set by setCdDevice: the drive's, or the default drive's when none is
     // set; a CD image's does nothing. Loads the media module when it is not yet loaded; throws

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <utility>
+
 namespace qarn {
 
 CommandChannelServer::CommandChannelServer(Handler handler, QObject* parent)
@@ -23,6 +25,9 @@ bool CommandChannelServer::listen(const QString& socketPath) {
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        // A full kernel queue refuses a second start, which then tries again a few ms later;
+        // a longer queue takes it at once, and the queue is emptied quickly.
+        m_server->setListenBacklogSize(kListenBacklog);
         connect(m_server, &QLocalServer::newConnection, this,
                 &CommandChannelServer::onNewConnection);
     }
@@ -39,31 +44,55 @@ void CommandChannelServer::close() {
 }
 
 void CommandChannelServer::onNewConnection() {
-    // Beyond the cap, connections wait in Qt's and then the kernel's queue: a flood of clients
-    // costs neither memory nor descriptors, and each waiting sender is let in as others leave.
-    while (m_clients < kMaxClients && m_server->hasPendingConnections()) {
+    // Taken a few at a time with the event loop between: a second start's record, written right
+    // after it connected, is read before later connections could push it out.
+    for (int taken = 0; taken < kMaxClients / 4; ++taken) {
+        if (!m_server->hasPendingConnections())
+            return;
+        // At the cap the oldest sender still short of its record makes room: a flood of silent
+        // connections then cannot keep a real second start waiting. Beyond the cap with every
+        // sender served, connections wait in Qt's and then the kernel's queue.
+        if (m_clients.size() >= kMaxClients && !dropOldestUnfinished())
+            return;
         QLocalSocket* socket = m_server->nextPendingConnection();
-        ++m_clients;
-        connect(socket, &QObject::destroyed, this, [this] {
-            --m_clients;
+        m_clients.append(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_clients.removeOne(socket);
             QTimer::singleShot(0, this, &CommandChannelServer::onNewConnection);
         });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        // A sender that never finishes its record is dropped.
-        QTimer::singleShot(kIdleTimeoutMs, socket, [socket] {
-            if (!socket->property("qarnDone").toBool()) {
-                socket->abort();
-                socket->deleteLater(); // its slot is free again at once
-            }
+        // A second start writes its whole record at once; one that has not is dropped.
+        QTimer::singleShot(kRecordDeadlineMs, socket, [this, socket] {
+            if (!socket->property("qarnDone").toBool())
+                drop(socket);
         });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
     }
+    QTimer::singleShot(0, this, &CommandChannelServer::onNewConnection);
+}
+
+bool CommandChannelServer::dropOldestUnfinished() {
+    for (QLocalSocket* socket : std::as_const(m_clients)) {
+        if (!socket->property("qarnDone").toBool() && !socket->property("qarnDropped").toBool()) {
+            drop(socket);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Its slot is free again at once; the object goes from the event loop.
+void CommandChannelServer::drop(QLocalSocket* socket) {
+    socket->setProperty("qarnDropped", true);
+    m_clients.removeOne(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void CommandChannelServer::onReadyRead(QLocalSocket* socket) {
-    if (socket->property("qarnDone").toBool()) {
+    if (socket->property("qarnDone").toBool() || socket->property("qarnDropped").toBool()) {
         socket->readAll();
         return;
     }
@@ -71,8 +100,7 @@ void CommandChannelServer::onReadyRead(QLocalSocket* socket) {
     buffer += socket->read(kForwardMaxRecord - buffer.size());
     const auto header = peekForwardHeader(buffer);
     if (header && !isAcceptableHeader(*header)) {
-        socket->abort();
-        socket->deleteLater();
+        drop(socket);
         return;
     }
     const auto text = decodeForwardRecord(buffer);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -29,17 +30,23 @@ public:
     // Stops taking new senders (a closing player can no longer act on them).
     void close();
 
-    static constexpr int kIdleTimeoutMs = 2000;
+    // A second start sends its record right after connecting; one that has not sent all of it
+    // by then is not one.
+    static constexpr int kRecordDeadlineMs = 250;
+    static constexpr int kListenBacklog = 256;
     // Senders served at once; a command line is handled in one go, so a few suffice.
     static constexpr int kMaxClients = 64;
 
 private:
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket);
+    // Drops the longest-connected sender that has not sent its record; false when there is none.
+    bool dropOldestUnfinished();
+    void drop(QLocalSocket* socket);
 
     Handler m_handler;
     QLocalServer* m_server = nullptr;
-    int m_clients = 0;
+    QList<QLocalSocket*> m_clients; // in the order they came
     QString m_path;
 };
 

@@ -4,12 +4,29 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace qarn {
 
 namespace {
 ErrorBoxHook g_hook = nullptr;
 ErrorBoxHook g_messageHook = nullptr;
+bool g_later = false;
+
+// Queued to the application object: the box comes once the caller has returned to the loop.
+template <class F> bool postedLater(F&& show) {
+    if (!g_later || !qApp)
+        return false;
+    QMetaObject::invokeMethod(qApp, std::forward<F>(show), Qt::QueuedConnection);
+    return true;
+}
 } // namespace
+
+BoxesLater::BoxesLater() : m_outer(!std::exchange(g_later, true)) {}
+BoxesLater::~BoxesLater() {
+    if (m_outer)
+        g_later = false;
+}
 
 QString standardErrorText(const QString& message) {
     if (!message.isEmpty() && message.back().isLetterOrNumber())
@@ -18,6 +35,8 @@ QString standardErrorText(const QString& message) {
 }
 
 void showStandardError(const QString& message) {
+    if (postedLater([message] { showStandardError(message); }))
+        return;
     const QString text = standardErrorText(message);
     if (g_hook) {
         g_hook(text);
@@ -29,6 +48,8 @@ void showStandardError(const QString& message) {
 }
 
 void showMessage(const QString& text) {
+    if (postedLater([text] { showMessage(text); }))
+        return;
     if (g_messageHook) {
         g_messageHook(text);
         return;

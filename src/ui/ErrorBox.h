@@ -17,6 +17,19 @@ void showStandardError(const QString& message);
 // A plain box with the application's title as caption and an OK button: the fixed messages.
 void showMessage(const QString& text);
 
+// While one lives, the boxes above are shown later, from the event loop, instead of at once: a
+// caller that must answer first (a bus call's reply, a drop's finish) is not held by a box.
+class BoxesLater {
+public:
+    BoxesLater();
+    ~BoxesLater();
+    BoxesLater(const BoxesLater&) = delete;
+    BoxesLater& operator=(const BoxesLater&) = delete;
+
+private:
+    bool m_outer;
+};
+
 // Tests replace the boxes with recorders; nullptr restores them.
 using ErrorBoxHook = void (*)(const QString& text);
 void setErrorBoxHook(ErrorBoxHook hook);

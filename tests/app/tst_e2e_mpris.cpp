@@ -1,13 +1,19 @@
 // The real player on a session bus of the test's own, driven by playerctl as the desktop's
 // media keys would: play-pause, next, previous, stop, status and metadata read back, loop and
-// shuffle reaching the menu's ticks, and calls with nothing open answered without harm.
+// shuffle reaching the menu's ticks, and calls with nothing open answered without harm; the
+// interface's errors for what it cannot do, replies that never wait for a box, the file's tags,
+// and addresses of names that are not UTF-8.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
 #include "PrivateBus.h"
 #include "TestEnv.h"
 #include "platform/PlayerFiles.h"
 
+#include <QtEndian>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qarn::test;
 
@@ -37,6 +43,21 @@ class TestE2eMpris : public QObject {
         p->start(box.executable(), args);
         p->waitForStarted();
         return p;
+    }
+    // A call by dbus-send; its error's name (empty on success) through error.
+    QString call(const QStringList& args, QString* error = nullptr) const {
+        QProcess p;
+        p.start("dbus-send", QStringList{"--bus=" + m_bus.address(), "--print-reply",
+                                         "--reply-timeout=" + QString::number(kPlayerWaitMs / 2),
+                                         "--dest=org.mpris.MediaPlayer2.qarn_player",
+                                         "/org/mpris/MediaPlayer2"} +
+                                 args);
+        p.waitForFinished(kPlayerWaitMs);
+        if (error) {
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            *error = p.exitCode() == 0 ? QString() : err.section(':', 0, 0).section(' ', -1);
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
     void close(QProcess& p) {
         p.terminate();
@@ -102,18 +123,121 @@ private slots:
                            "objpath:/org/example/qarn/track/7", "int64:15000000"});
         QVERIFY(ctl(box, {"position"}).toDouble() < 5.0);
 
+        // The menu's Stop keeps the place, where Play goes on: told as paused there.
+        ctl(box, {"position", "8"});
+        QTRY_VERIFY(ctl(box, {"position"}).toDouble() >= 8.0);
+        const QString window = visibleWindows(player->processId()).value(0);
+        QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+t"});
+        QTRY_COMPARE(ctl(box, {"status"}), QString("Paused"));
+        const double stoppedAt = ctl(box, {"position"}).toDouble();
+        QVERIFY2(stoppedAt >= 8.0, qPrintable(QString::number(stoppedAt)));
+        ctl(box, {"play"});
+        QTRY_COMPARE(ctl(box, {"status"}), QString("Playing"));
+        QVERIFY(ctl(box, {"position"}).toDouble() >= stoppedAt);
+        // The Stop control goes back to the start.
         ctl(box, {"stop"});
         QTRY_COMPARE(ctl(box, {"status"}), QString("Stopped"));
+        QCOMPARE(ctl(box, {"position"}).toDouble(), 0.0);
 
-        ctl(box, {"loop", "Playlist"});
+        // Repeat replays the entry; without it the list wraps.
+        for (const auto& [set, readBack] : {std::pair{"Track", "Track"},
+                                            {"None", "Playlist"},
+                                            {"Playlist", "Playlist"},
+                                            {"Track", "Track"}}) {
+            ctl(box, {"loop", set});
+            QCOMPARE(ctl(box, {"loop"}), QString(readBack));
+        }
         ctl(box, {"shuffle", "On"});
-        QCOMPARE(ctl(box, {"loop"}), QString("Playlist"));
         QCOMPARE(ctl(box, {"shuffle"}), QString("On"));
         close(*player);
         // The menu's ticks are what the settings keep at close.
         const qarn::ProfileFile ini = qarn::loadProfile(box.programDir() + "/qarn-player.INI");
         QCOMPARE(ini.readBool(u"Init", u"Repeat", false), true);
         QCOMPARE(ini.readBool(u"Init", u"Random", false), true);
+    }
+
+    // What the interface cannot do is answered with its errors, and a command whose box the
+    // player shows is answered before the box: the caller never waits on the user.
+    void errorsAndBoxes() {
+        PlayerSandbox box;
+        QTemporaryDir media;
+        const QString bad = media.filePath("bad.mp3");
+        writeBytes(bad, QByteArray(4096, '\x5A'));
+        writeBytes(box.programDir() + "/qarn-player.INI",
+                   "[Init]\nLastFile=" + bad.toUtf8() + "\n");
+        auto player = start(box, {});
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+
+        const QString player2 = "org.mpris.MediaPlayer2.Player";
+        const struct {
+            QStringList args;
+            const char* error;
+        } refused[] = {
+            {{player2 + ".OpenUri", "string:http://example.org/a.mp3"},
+             "org.freedesktop.DBus.Error.NotSupported"},
+            {{player2 + ".OpenUri", "string:file://server/m/a.mp3"},
+             "org.freedesktop.DBus.Error.NotSupported"},
+            {{"org.freedesktop.DBus.Properties.Set", "string:" + player2, "string:LoopStatus",
+              "variant:string:Garbage"},
+             "org.freedesktop.DBus.Error.InvalidArgs"},
+        };
+        for (const auto& r : refused) {
+            QString error;
+            call(r.args, &error);
+            QCOMPARE(error, QString(r.error));
+        }
+
+        // The damaged file: the reply first, the box after it.
+        QString error = "none yet";
+        call({player2 + ".PlayPause"}, &error);
+        QCOMPARE(error, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(player->processId(), "Qarn player").size(), 1,
+                                  kPlayerWaitMs);
+        player->kill();
+        player->waitForFinished(kPlayerWaitMs);
+    }
+
+    // Title, artist and album from the file's own tags; the address of a name that is not
+    // UTF-8 opens that file and is told back the same.
+    void tagsAndNames() {
+        PlayerSandbox box;
+        QTemporaryDir media;
+        const QByteArray name = QFile::encodeName(media.path()) + "/\xEF\xE5\xF1\xED\xFF.wav";
+        const QString made = writeWav(media.filePath("made.wav"), 20000);
+        QByteArray wav = readBytes(made);
+        // A LIST INFO chunk after "fmt ": title, artist, album.
+        const auto le32 = [](qsizetype v) {
+            QByteArray b(4, '\0');
+            qToLittleEndian<quint32>(quint32(v), b.data());
+            return b;
+        };
+        QByteArray info = "INFO";
+        for (const auto& [id, value] :
+             {std::pair{"INAM", "Песня"}, {"IART", "The Band"}, {"IPRD", "Live"}}) {
+            const QByteArray v = QByteArray(value) + '\0';
+            info += QByteArray(id) + le32(v.size()) + v + QByteArray(v.size() % 2, '\0');
+        }
+        wav.insert(36, "LIST" + le32(info.size()) + info);
+        wav.replace(4, 4, le32(wav.size() - 8));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, wav.constData(), size_t(wav.size())), ssize_t(wav.size()));
+        ::close(fd);
+        const QString url =
+            "file://" + QUrl::toPercentEncoding(media.path(), "/") + "/%EF%E5%F1%ED%FF.wav";
+
+        auto player = start(box, {});
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+        QString error;
+        call({"org.mpris.MediaPlayer2.Player.OpenUri", "string:" + url}, &error);
+        QCOMPARE(error, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ctl(box, {"metadata", "--format", "{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}"}),
+            QString::fromUtf8("Песня|The Band|Live"), kPlayerWaitMs);
+        QCOMPARE(ctl(box, {"metadata", "xesam:url"}), url);
+        close(*player);
+        QVERIFY(removeTree(media.path())); // QTemporaryDir cannot name the file
     }
 
     void nothingOpen() {

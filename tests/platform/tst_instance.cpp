@@ -13,7 +13,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -197,9 +199,9 @@ private slots:
         QVERIFY(sent);
         QCOMPARE(m_received, QStringList{"-next"});
 
-        // The stalled ones are dropped after the idle timeout.
+        // The stalled ones are dropped once their time to send a record is up.
         QTRY_VERIFY_WITH_TIMEOUT(peerClosed(silent) && peerClosed(half),
-                                 CommandChannelServer::kIdleTimeoutMs + 2000);
+                                 CommandChannelServer::kRecordDeadlineMs + 5000);
         QCOMPARE(m_received.size(), 1);
         ::close(silent);
         ::close(half);
@@ -307,6 +309,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-last"), 10000);
         after.join();
         QVERIFY(again);
+    }
+
+    // Connections that never send a byte, more of them than the channel serves at once, each
+    // opened again as soon as it is dropped: a genuine second start meanwhile is carried out
+    // while they still come. The bound is generous; the figure is bench_flood's.
+    void genuineStartGetsPastSilentConnections() {
+        int ready[2];
+        int stop[2];
+        QVERIFY(::pipe(ready) == 0 && ::pipe(stop) == 0);
+        const std::string path = bytesOf(socketPath());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(stop[1]);
+            test::holdSilentClients(path, 200, 2 * CommandChannelServer::kMaxClients, ready[1],
+                                    stop[0]);
+            ::_exit(0);
+        }
+        ::close(stop[0]);
+        ::close(ready[1]);
+        const auto endFlood = qScopeGuard([&] {
+            ::close(stop[1]);
+            ::waitpid(child, nullptr, 0);
+            ::close(ready[0]);
+        });
+        // The channel takes connections while the flood builds up.
+        const auto readable = [](int fd) {
+            pollfd p{fd, POLLIN, 0};
+            return ::poll(&p, 1, 0) > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readable(ready[0]), 60000);
+        std::atomic<bool> sent = false;
+        std::thread sender([&] { sent = send(socketPath(), encodeForwardRecord("-next"), 20000); });
+        const auto joinSender = qScopeGuard([&] { sender.join(); });
+        // Before, a silent connection held its place for two seconds, and a genuine start waited
+        // behind a queue of them.
+        QTRY_VERIFY_WITH_TIMEOUT(m_received.contains("-next"), 1500);
+        QCOMPARE(::waitpid(child, nullptr, WNOHANG), pid_t(0)); // still flooding
+        QTRY_VERIFY(sent);
+        QCOMPARE(m_received, QStringList{"-next"});
     }
 
     void staleSocketIsReplacedByTheLockHolder() {

@@ -12,4 +12,10 @@ namespace qarn::test {
 // are skipped. Returns the open descriptors; closing them ends the clients.
 std::vector<int> openHostileClients(const std::string& socketPath, int count);
 
+// Keeps count connections to the channel open that never send a byte, opening a new one for
+// each that the channel drops (or refuses, while its queue is full), until stopFd reads or
+// closes. Writes one byte to readyFd once readyAt of them are open at the same time.
+void holdSilentClients(const std::string& socketPath, int count, int readyAt, int readyFd,
+                       int stopFd);
+
 } // namespace qarn::test

@@ -1,5 +1,6 @@
-// Files and folders dropped on the real window: the open command's steps, a folder's media files
-// in name order, and drops that carry nothing the player can take.
+// Files and folders dropped on the real window: the open command's steps in the drag's order, a
+// folder's media files in name order, the drop finished before any of it is done, and drops
+// that carry nothing the player can take.
 #include "Boxes.h"
 #include "MediaFixtures.h"
 #include "TestEnv.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -45,11 +47,15 @@ class TestDrop : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormOfQarn> w;
+    bool m_finishedFirst = false; // the last drop returned before it changed anything
 
     QString dir() const { return m_dir->path(); }
     QString at(const QString& rel) const { return dir() + '/' + rel; }
-    // Drops the addresses on the window as a file manager would; true when it was taken.
+    // Drops the addresses on the window as a file manager would; true when it was taken. The
+    // drop returns before the files are added or any box is shown: the drag source is told at
+    // once. What the drop does then runs from the event loop.
     bool drop(const QList<QUrl>& urls) {
+        const QStringList before = w->PathList();
         QMimeData data;
         data.setUrls(urls);
         const QPoint centre = w->rect().center();
@@ -59,6 +65,8 @@ class TestDrop : public QObject {
             return false;
         QDropEvent e(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w.get(), &e);
+        m_finishedFirst = w->PathList() == before && qarn::test::shownBoxes().isEmpty();
+        QCoreApplication::sendPostedEvents();
         return e.isAccepted();
     }
 
@@ -82,6 +90,8 @@ private slots:
         QVERIFY(QFile::link("..", at("album/disc 2/loop")));
         QVERIFY(QFile::link(at("album"), at("album/again")));
         QVERIFY(QDir().mkpath(at("empty")));
+        qarn::writeQpl(at("empty.qpl"), {});
+        qarn::test::writeBytes(at("bad.mp3"), QByteArray(4096, '\x5A'));
         QVERIFY(makeSocketFile(at("socket.wav")));
     }
     void cleanup() {
@@ -94,19 +104,16 @@ private slots:
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<bool>("plays"); // the first added entry, as the open dialog starts it
         QTest::addColumn<QString>("message");
-        QTest::newRow("files, last dropped first")
-            << QStringList{"a.wav", "b.wav"} << QStringList{"b.wav", "a.wav"} << true << "";
+        QTest::newRow("files in the drag's order")
+            << QStringList{"a.wav", "b.wav"} << QStringList{"a.wav", "b.wav"} << true << "";
         // Name order with case folded; a link back to a folder entered already adds nothing.
         QTest::newRow("folder, recursive, in name order")
             << QStringList{"album"}
             << QStringList{"album/a song.WAV", "album/B song.wav", "album/disc 2/c.wav"} << true
             << "";
-        // The link back up leads to a folder not entered yet: its files come once, through the
-        // link.
-        QTest::newRow("a file and a folder with a link loop")
-            << QStringList{"album/disc 2", "a.wav"}
-            << QStringList{"a.wav", "album/disc 2/c.wav", "album/disc 2/loop/a song.WAV",
-                           "album/disc 2/loop/B song.wav"}
+        // The link back up leads out of the dropped folder: not followed.
+        QTest::newRow("a folder with a link out, then a file")
+            << QStringList{"album/disc 2", "a.wav"} << QStringList{"album/disc 2/c.wav", "a.wav"}
             << true << "";
         QTest::newRow("playlist imported as from the dialog")
             << QStringList{"album/list.qpl"} << QStringList{"b.wav"} << true << "";
@@ -115,8 +122,15 @@ private slots:
         QTest::newRow("other addresses left out")
             << QStringList{"https://example.org/x.mp3", "a.wav", "ftp://h/y.wav"}
             << QStringList{"a.wav"} << true << "";
-        QTest::newRow("empty folder: nothing added, the dialog's failure")
-            << QStringList{"empty"} << QStringList{} << false << "Error!Cann't play file";
+        QTest::newRow("empty folder: nothing added, and said")
+            << QStringList{"empty"} << QStringList{} << false
+            << "Nothing to add: no media files found";
+        QTest::newRow("empty playlist: nothing added, and said")
+            << QStringList{"empty.qpl"} << QStringList{} << false
+            << "Nothing to add: no media files found";
+        QTest::newRow("damaged file: added, the box after the drop")
+            << QStringList{"bad.mp3"} << QStringList{"bad.mp3"} << false
+            << "Error!Cann't play file";
     }
     void droppedFilesAndFolders() {
         QFETCH(QStringList, dropped);
@@ -127,6 +141,7 @@ private slots:
         for (const QString& d : dropped)
             urls << urlOf(d.contains("://") ? d : at(d));
         QVERIFY(drop(urls));
+        QVERIFY(m_finishedFirst);
         QStringList want{"/already/there.wav"};
         for (const QString& a : added)
             want << at(a);
@@ -150,9 +165,9 @@ private slots:
         QVERIFY(qarn::test::shownBoxes().isEmpty());
     }
 
-    // Ten thousand at once go in as one block, and the last dropped plays.
+    // Ten thousand at once go in as one block, in order, and the first dropped plays.
     void tenThousandFiles() {
-        QList<QUrl> urls;
+        QList<QUrl> urls{QUrl::fromLocalFile(at("a.wav"))};
         QVERIFY(QDir().mkpath(at("many")));
         for (int i = 0; i < 10000; ++i) {
             const QString f = at(QStringLiteral("many/%1.mp3").arg(i, 5, 10, QChar('0')));
@@ -160,13 +175,23 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             urls << QUrl::fromLocalFile(f);
         }
-        urls << QUrl::fromLocalFile(at("a.wav"));
         QVERIFY(drop(urls));
         QCOMPARE(w->PathList().size(), 1 + 10001);
         QCOMPARE(w->PathList().at(1), at("a.wav"));
-        QCOMPARE(w->PathList().last(), at("many/00000.mp3"));
-        QVERIFY(w->IsPlaying);
+        QCOMPARE(w->PathList().last(), at("many/09999.mp3"));
+        QCOMPARE(w->MediaPlayer1->FileName(), at("a.wav"));
         QVERIFY(qarn::test::shownBoxes().isEmpty());
+    }
+
+    // The address's own bytes: a name that is not UTF-8 names its file.
+    void nameThatIsNotUtf8() {
+        const QString name = qarn::pathFromBytes(QByteArray("\xEF\xE5\xF1\xED\xFF.wav"));
+        QVERIFY(::rename(QFile::encodeName(at("a.wav")).constData(),
+                         qarn::pathToBytes(at(name)).constData()) == 0);
+        QVERIFY(drop({QUrl(QStringLiteral("file://%1/%EF%E5%F1%ED%FF.wav")
+                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(dir(), "/"))))}));
+        QCOMPARE(w->PathList(), (QStringList{"/already/there.wav", at(name)}));
+        QVERIFY(w->IsPlaying);
     }
 };
 

@@ -14,6 +14,8 @@ struct BiText {
 namespace msg {
 inline constexpr BiText kNoFile{"No file or file is bad", "Нет файла или файл поврежден"};
 inline constexpr BiText kCannotPlay{"Error!Cann't play file", "Ошибка!Не могу проиграть файл"};
+inline constexpr BiText kNothingAdded{"Nothing to add: no media files found",
+                                      "Нечего добавить: медиафайлы не найдены"};
 inline constexpr BiText kCannotSaveSettings{"Error of saving settings",
                                             "Не могу сохранить настройки"};
 inline constexpr BiText kCannotRewind{"Error!Cann't rewind file", "Ошибка!Не могу перемотать файл"};

@@ -1,24 +1,27 @@
 // The player's state as the session bus's media-player interface describes it.
 #include "core/media/PlayerStatus.h"
 
-#include <QUrl>
+#include "core/paths/FileUrl.h"
 
 namespace qarn {
 
 QString playbackStatus(const PlayerSnapshot& s) {
     if (s.playing)
         return QStringLiteral("Playing");
-    return s.mode == MediaMode::Paused ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+    const bool stoppedInside =
+        s.mode == MediaMode::Stopped && s.positionMs > 0 && s.positionMs < s.lengthMs;
+    return s.mode == MediaMode::Paused || stoppedInside ? QStringLiteral("Paused")
+                                                        : QStringLiteral("Stopped");
 }
 
 QString loopStatus(bool repeat) {
-    return repeat ? QStringLiteral("Playlist") : QStringLiteral("None");
+    return repeat ? QStringLiteral("Track") : QStringLiteral("Playlist");
 }
 
 std::optional<bool> repeatFromLoopStatus(const QString& status) {
-    if (status == u"None")
+    if (status == u"None" || status == u"Playlist")
         return false;
-    if (status == u"Playlist" || status == u"Track")
+    if (status == u"Track")
         return true;
     return std::nullopt;
 }
@@ -35,9 +38,13 @@ QVariantMap trackMetadata(const PlayerSnapshot& s) {
     if (s.fileName.isEmpty())
         return m;
     const qsizetype slash = s.fileName.lastIndexOf('/');
-    m.insert(QStringLiteral("xesam:title"), s.fileName.mid(slash + 1));
-    m.insert(QStringLiteral("xesam:url"),
-             QUrl::fromLocalFile(s.fileName).toString(QUrl::FullyEncoded));
+    m.insert(QStringLiteral("xesam:title"),
+             s.tags.title.isEmpty() ? s.fileName.mid(slash + 1) : s.tags.title);
+    if (!s.tags.artist.isEmpty())
+        m.insert(QStringLiteral("xesam:artist"), QStringList{s.tags.artist});
+    if (!s.tags.album.isEmpty())
+        m.insert(QStringLiteral("xesam:album"), s.tags.album);
+    m.insert(QStringLiteral("xesam:url"), fileUrlOfPath(s.fileName));
     if (s.lengthMs >= 0)
         m.insert(QStringLiteral("mpris:length"), qlonglong(s.lengthMs) * 1000);
     return m;

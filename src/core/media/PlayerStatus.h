@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/media/MediaBackend.h"
+#include "core/media/TrackTags.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,17 +17,23 @@ struct PlayerSnapshot {
     bool playing = false;                // IsPlaying
     MediaMode mode = MediaMode::NotOpen; // the device's own state
     QString fileName;                    // the device's file; empty: none
+    TrackTags tags;                      // the file's own tags, as far as known
     qint64 lengthMs = -1;                // -1: not known
+    qint64 positionMs = 0;               // where the device stands
     int index = -1;                      // the current playlist entry
     int count = 0;                       // playlist entries
     bool repeat = false;
     bool shuffle = false;
 };
 
-// "Playing", "Paused" or "Stopped".
+// "Playing", "Paused" or "Stopped". A device stopped inside the file (the menu's Stop, a seek
+// while not playing) plays on from there, as after a pause: the interface calls that "Paused",
+// since its clients take "Stopped" to stand at the start and show the position as 0.
 QString playbackStatus(const PlayerSnapshot& s);
-// "Playlist" with Repeat ticked, else "None"; and back: true for "Playlist" and "Track" (the
-// player repeats the list only), false for "None", nothing for any other text.
+// Repeat replays the current entry: "Track" with it ticked; without it the end of the list
+// wraps to its start, "Playlist". Back: true for "Track", false for "Playlist" and "None" (the
+// player cannot stop at the list's end, so it goes on as without Repeat), nothing for any other
+// text.
 QString loopStatus(bool repeat);
 std::optional<bool> repeatFromLoopStatus(const QString& status);
 
@@ -34,7 +41,8 @@ std::optional<bool> repeatFromLoopStatus(const QString& status);
 QString trackIdPath(const PlayerSnapshot& s);
 inline constexpr char kNoTrackPath[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-// The track's metadata; mpris:trackid is given as a path text, the caller makes it a path.
+// The track's metadata; mpris:trackid is given as a path text, the caller makes it a path. The
+// title is the tags' title, else the file name; artist and album only when tagged.
 QVariantMap trackMetadata(const PlayerSnapshot& s);
 
 // The player interface's properties that differ between two snapshots, with their new values.

@@ -3,20 +3,27 @@
 #include "ui/mpris/Mpris.h"
 
 #include "core/language/Bilingual.h"
+#include "core/paths/FileUrl.h"
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "ui/ErrorBox.h"
+#include "ui/mpris/TagReader.h"
 #include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QSlider>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace qarn {
 
@@ -24,6 +31,40 @@ namespace {
 
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QString interfaceNameOf(const QObject* o) {
+    const QMetaObject* mo = o->metaObject();
+    return QString::fromLatin1(mo->classInfo(mo->indexOfClassInfo("D-Bus Interface")).value());
+}
+
+// The public slots, properties and signals of an interface object, as the bus describes them.
+QString interfaceXml(const QObject* o) {
+    const QMetaObject* mo = o->metaObject();
+    QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(interfaceNameOf(o));
+    for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        xml += QStringLiteral("    <property name=\"%1\" type=\"%2\" access=\"%3\"/>\n")
+                   .arg(QLatin1String(p.name()),
+                        QLatin1String(QDBusMetaType::typeToSignature(p.metaType())),
+                        p.isWritable() ? QStringLiteral("readwrite") : QStringLiteral("read"));
+    }
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        const bool isSignal = m.methodType() == QMetaMethod::Signal;
+        if (!isSignal && (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Public))
+            continue;
+        const QString kind = isSignal ? QStringLiteral("signal") : QStringLiteral("method");
+        xml += QStringLiteral("    <%1 name=\"%2\">\n").arg(kind, QLatin1String(m.name()));
+        for (int k = 0; k < m.parameterCount(); ++k)
+            xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\"%3/>\n")
+                       .arg(QLatin1String(m.parameterNames().at(k)),
+                            QLatin1String(QDBusMetaType::typeToSignature(m.parameterMetaType(k))),
+                            isSignal ? QString() : QStringLiteral(" direction=\"in\""));
+        xml += QStringLiteral("    </%1>\n").arg(kind);
+    }
+    return xml + QStringLiteral("  </interface>\n");
+}
 
 // The track id travels as an object path.
 QVariantMap onTheBus(QVariantMap properties) {
@@ -39,10 +80,13 @@ QVariantMap onTheBus(QVariantMap properties) {
 
 } // namespace
 
-Mpris::Mpris(TFormOfQarn* window) : QObject(window), m_window(window) {
-    new MprisRoot(this);
-    new MprisPlayer(this);
+Mpris::Mpris(TFormOfQarn* window)
+    : QDBusVirtualObject(window), m_window(window), m_tags(new TagReader(this)) {
+    auto* player = new MprisPlayer(this);
+    m_interfaces = {new MprisRoot(this), player};
+    connect(player, &MprisPlayer::Seeked, this, &Mpris::seeked);
     m_told = snapshot();
+    connect(m_tags, &TagReader::read, this, &Mpris::checkForChanges);
     // The tick, and the two ticks a menu sets, are where the state changes without a bus call.
     connect(window->Timer1, &QTimer::timeout, this, &Mpris::checkForChanges);
     connect(window->Repeat, &QAction::toggled, this, &Mpris::checkForChanges);
@@ -54,7 +98,7 @@ Mpris* Mpris::start(TFormOfQarn* window) {
     if (!bus.isConnected())
         return nullptr;
     auto* mpris = new Mpris(window);
-    if (!bus.registerObject(kObjectPath, mpris, QDBusConnection::ExportAdaptors)) {
+    if (!bus.registerVirtualObject(kObjectPath, mpris, QDBusConnection::SingleNode)) {
         delete mpris;
         return nullptr;
     }
@@ -76,8 +120,13 @@ PlayerSnapshot Mpris::snapshot() const {
     s.playing = m_window->IsPlaying;
     s.mode = device->mode();
     s.fileName = device->FileName();
+    // A CD's tracks have no tags to read.
+    s.tags = m_tags->tagsOf(device->DeviceType() == dtCDAudio ? QString() : s.fileName);
     if (!s.fileName.isEmpty()) {
         try {
+            // Only a stopped device's place changes what is told.
+            if (s.mode == MediaMode::Stopped)
+                s.positionMs = device->Position();
             s.lengthMs = device->Length();
         } catch (...) {
             // Not open: no length to tell.
@@ -103,9 +152,134 @@ void Mpris::checkForChanges() {
     QDBusConnection::sessionBus().send(signal);
 }
 
+void Mpris::seeked(qint64 positionUs) {
+    QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPlayerInterface, "Seeked");
+    signal << qlonglong(positionUs);
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void Mpris::fail(QDBusError::ErrorType type, const QString& message) {
+    if (m_call && !m_error)
+        m_error = m_call->createErrorReply(type, message);
+}
+
+QObject* Mpris::interfaceObject(const QString& name) const {
+    for (QObject* o : m_interfaces)
+        if (interfaceNameOf(o) == name)
+            return o;
+    return nullptr;
+}
+
+// A call without an interface goes to the first interface with a method of that name.
+QObject* Mpris::objectWithMethod(const QString& member) const {
+    for (QObject* o : m_interfaces) {
+        const QMetaObject* mo = o->metaObject();
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+            if (mo->method(i).methodType() == QMetaMethod::Slot &&
+                mo->method(i).name() == member.toLatin1())
+                return o;
+    }
+    return nullptr;
+}
+
+QString Mpris::introspect(const QString&) const {
+    QString xml;
+    for (const QObject* o : m_interfaces)
+        xml += interfaceXml(o);
+    return xml;
+}
+
+// Introspection is left to Qt, which asks introspect().
+bool Mpris::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage ||
+        message.interface() == u"org.freedesktop.DBus.Introspectable")
+        return false;
+    QDBusMessage reply;
+    if (message.interface() == kPropertiesInterface) {
+        reply = properties(message);
+    } else if (QObject* target = message.interface().isEmpty()
+                                     ? objectWithMethod(message.member())
+                                     : interfaceObject(message.interface())) {
+        reply = callMethod(target, message);
+    } else {
+        reply =
+            message.createErrorReply(QDBusError::UnknownInterface,
+                                     QStringLiteral("No interface %1").arg(message.interface()));
+    }
+    connection.send(reply);
+    return true;
+}
+
+// A public slot of the same name and as many arguments, each converted to the slot's type.
+QDBusMessage Mpris::callMethod(QObject* target, const QDBusMessage& message) {
+    const QMetaObject* mo = target->metaObject();
+    QList<QVariant> args = message.arguments();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Public ||
+            m.name() != message.member().toLatin1() || m.parameterCount() != args.size() ||
+            args.size() > 2)
+            continue;
+        // The names must outlive the call.
+        const QList<QByteArray> types = m.parameterTypes();
+        QGenericArgument given[2];
+        for (int k = 0; k < args.size(); ++k) {
+            if (!args[k].convert(m.parameterMetaType(k)))
+                return message.createErrorReply(QDBusError::InvalidArgs,
+                                                QStringLiteral("Wrong arguments"));
+            given[k] = QGenericArgument(types.at(k).constData(), args[k].constData());
+        }
+        m_call = &message;
+        m_error.reset();
+        m.invoke(target, Qt::DirectConnection, given[0], given[1]);
+        m_call = nullptr;
+        return m_error ? *std::exchange(m_error, std::nullopt) : message.createReply();
+    }
+    return message.createErrorReply(QDBusError::UnknownMethod,
+                                    QStringLiteral("No method %1").arg(message.member()));
+}
+
+QDBusMessage Mpris::properties(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    const QString member = message.member();
+    QObject* target = args.isEmpty() ? nullptr : interfaceObject(args[0].toString());
+    if (!target)
+        return message.createErrorReply(QDBusError::UnknownInterface,
+                                        QStringLiteral("No such interface"));
+    const QMetaObject* mo = target->metaObject();
+    if (member == u"GetAll" && args.size() == 1) {
+        QVariantMap all;
+        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i)
+            all.insert(QLatin1String(mo->property(i).name()), mo->property(i).read(target));
+        return message.createReply(QVariant::fromValue(all));
+    }
+    const int index = args.size() >= 2 ? mo->indexOfProperty(args[1].toString().toLatin1()) : -1;
+    if (index < mo->propertyOffset())
+        return message.createErrorReply(QDBusError::UnknownProperty,
+                                        QStringLiteral("No such property"));
+    const QMetaProperty property = mo->property(index);
+    if (member == u"Get" && args.size() == 2)
+        return message.createReply(QVariant::fromValue(QDBusVariant(property.read(target))));
+    if (member != u"Set" || args.size() != 3)
+        return message.createErrorReply(QDBusError::UnknownMethod,
+                                        QStringLiteral("No method %1").arg(member));
+    if (!property.isWritable())
+        return message.createErrorReply(QDBusError::PropertyReadOnly,
+                                        QStringLiteral("%1 is read-only").arg(args[1].toString()));
+    const QVariant value = qvariant_cast<QDBusVariant>(args[2]).variant();
+    if (value.metaType() != property.metaType())
+        return message.createErrorReply(
+            QDBusError::InvalidArgs, QStringLiteral("Wrong type for %1").arg(args[1].toString()));
+    m_call = &message;
+    m_error.reset();
+    property.write(target, value);
+    m_call = nullptr;
+    return m_error ? *std::exchange(m_error, std::nullopt) : message.createReply();
+}
+
 // ---- org.mpris.MediaPlayer2 --------------------------------------------------------------
 
-MprisRoot::MprisRoot(Mpris* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
+MprisRoot::MprisRoot(Mpris* owner) : QObject(owner), m_owner(owner) {}
 
 void MprisRoot::Raise() {
     TFormOfQarn* w = m_owner->window();
@@ -122,17 +296,18 @@ void MprisRoot::Quit() {
 
 // ---- org.mpris.MediaPlayer2.Player -------------------------------------------------------
 
-MprisPlayer::MprisPlayer(Mpris* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
+MprisPlayer::MprisPlayer(Mpris* owner) : QObject(owner), m_owner(owner) {}
 
 template <class F> void MprisPlayer::command(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::Failed, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::Failed, QStringLiteral("The command failed"));
+    {
+        const BoxesLater later;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            m_owner->fail(QDBusError::Failed, QString::fromUtf8(e.what()));
+        } catch (...) {
+            m_owner->fail(QDBusError::Failed, QStringLiteral("The command failed"));
+        }
     }
     m_owner->checkForChanges();
 }
@@ -181,8 +356,8 @@ bool MprisPlayer::canSeek() const {
 void MprisPlayer::setLoopStatus(const QString& status) {
     const std::optional<bool> repeat = repeatFromLoopStatus(status);
     if (!repeat) {
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Unknown loop status"));
+        m_owner->fail(QDBusError::InvalidArgs,
+                      QStringLiteral("Unknown loop status: %1").arg(status));
         return;
     }
     command([&] {
@@ -247,13 +422,12 @@ void MprisPlayer::SetPosition(const QDBusObjectPath& trackId, qlonglong position
 
 // As a file opened from the file manager: added to the playlist and played.
 void MprisPlayer::OpenUri(const QString& uri) {
-    const QUrl url(uri);
-    if (!url.isLocalFile()) {
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::NotSupported, QStringLiteral("Only file: addresses open"));
+    const std::optional<QString> path = localPathOfUrl(uri);
+    if (!path) {
+        m_owner->fail(QDBusError::NotSupported, QStringLiteral("Only local file: addresses open"));
         return;
     }
-    command([&] { m_owner->window()->OnWM_COPYDATA('"' + url.toLocalFile() + '"'); });
+    command([&] { m_owner->window()->OnWM_COPYDATA('"' + *path + '"'); });
 }
 
 // The device stops at a new position; a playing file goes on from there, a paused or stopped

@@ -4,22 +4,30 @@
 
 #include "core/media/PlayerStatus.h"
 
-#include <QDBusAbstractAdaptor>
-#include <QDBusContext>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 class TFormOfQarn;
+class TagReader;
 
 namespace qarn {
 
 inline constexpr char kMprisService[] = "org.mpris.MediaPlayer2.qarn_player";
 inline constexpr char kDesktopEntry[] = "org.example.qarn.Player";
 
-// Owns the bus object; the window is its parent. Tells the bus of every change of state.
-class Mpris : public QObject {
+// The bus object; the window is its parent. It carries the calls to the two interface objects
+// below itself, so that every call, a property's change included, can be answered with the
+// interface's errors (Qt's own adaptors answer every property change with success). Tells the
+// bus of every change of state.
+class Mpris : public QDBusVirtualObject {
     Q_OBJECT
 public:
     // Connects to the session bus and takes the name; without a bus, or when the name is taken,
@@ -32,14 +40,30 @@ public:
     void checkForChanges();
     void seeked(qint64 positionUs);
 
+    // While a call is carried out: answers it with an error instead of the reply.
+    void fail(QDBusError::ErrorType type, const QString& message);
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
 private:
     explicit Mpris(TFormOfQarn* window);
+    QDBusMessage callMethod(QObject* target, const QDBusMessage& message);
+    QDBusMessage properties(const QDBusMessage& message);
+    QObject* interfaceObject(const QString& name) const;
+    QObject* objectWithMethod(const QString& member) const;
+
     TFormOfQarn* m_window;
+    TagReader* m_tags;
+    QList<QObject*> m_interfaces;
     PlayerSnapshot m_told;
+    // The call being carried out, and its error once one is given.
+    const QDBusMessage* m_call = nullptr;
+    std::optional<QDBusMessage> m_error;
 };
 
 // org.mpris.MediaPlayer2
-class MprisRoot : public QDBusAbstractAdaptor {
+class MprisRoot : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
     Q_PROPERTY(bool CanQuit READ canQuit)
@@ -67,7 +91,7 @@ private:
 };
 
 // org.mpris.MediaPlayer2.Player
-class MprisPlayer : public QDBusAbstractAdaptor, protected QDBusContext {
+class MprisPlayer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatusText)
@@ -116,7 +140,8 @@ signals:
 
 private:
     // Runs one of the window's commands; a refusal that would reach the error box goes back to
-    // the caller as an error instead, and the change it made is told.
+    // the caller as an error instead, and the change it made is told. A box the command shows
+    // comes after the reply.
     template <class F> void command(F&& f);
     void seekTo(qint64 positionMs);
     Mpris* m_owner;

@@ -191,7 +191,8 @@ public:
     void Stop1Click();
     void CdEjectClick();
     void EjectClick();
-    void openChosenFiles(const QStringList& chosen, bool expandFolders);
+    enum class ChosenBy { Dialog, Drop };
+    void openChosenFiles(const QStringList& chosen, ChosenBy by);
     void TracksClick(qarn::UpDownArrows::Button button);
     void ExityClick();
     void Exit1Click();

@@ -3,7 +3,7 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
-#include "core/paths/PathBytes.h"
+#include "core/paths/FileUrl.h"
 #include "core/paths/PathParts.h"
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
@@ -54,16 +54,18 @@ void TFormOfQarn::PlayListDblClick() {
 }
 
 void TFormOfQarn::EjectClick() {
-    openChosenFiles(chooseFilesToOpen(), false);
+    openChosenFiles(chooseFilesToOpen(), ChosenBy::Dialog);
 }
 
-// The open command's steps for files chosen in the dialog or dropped on the window; a dropped
-// folder adds the media files under it in name order.
-void TFormOfQarn::openChosenFiles(const QStringList& chosen, bool expandFolders) {
+// The open command's steps for files chosen in the dialog or dropped on the window. The dialog
+// takes its files last chosen first; a drop keeps the order the drag gives, and a dropped folder
+// adds the media files under it in name order.
+void TFormOfQarn::openChosenFiles(const QStringList& chosen, ChosenBy by) {
     if (chosen.isEmpty())
         return;
-    // The first entry this command adds is the one that starts; for media files that is the
-    // last one chosen, and a chosen playlist starts at its own first entry.
+    const bool dropped = by == ChosenBy::Drop;
+    // The first entry this command adds is the one that starts; a chosen playlist starts at its
+    // own first entry.
     const int first = Playlist->count();
     // Media files go in as one block (thousands dropped at once), in the order the steps give.
     QStringList pending;
@@ -72,10 +74,10 @@ void TFormOfQarn::openChosenFiles(const QStringList& chosen, bool expandFolders)
             Playlist->appendBlock(std::exchange(pending, {}));
     };
     try {
-        for (qsizetype k = chosen.size() - 1; k >= 0; --k) {
-            const QString& f = chosen[k];
+        for (qsizetype i = 0; i < chosen.size(); ++i) {
+            const QString& f = chosen[dropped ? i : chosen.size() - 1 - i];
             const QString ext = qarn::extensionOf(f);
-            if (expandFolders && qarn::fileStatus(f).isFolder) {
+            if (dropped && qarn::fileStatus(f).isFolder) {
                 pending += qarn::mediaFilesUnder(f);
             } else if (ext == qarn::kQplExtension || ext == qarn::kWplExtension) {
                 flush();
@@ -86,6 +88,10 @@ void TFormOfQarn::openChosenFiles(const QStringList& chosen, bool expandFolders)
             }
         }
         flush();
+        if (dropped && Playlist->count() == first) {
+            qarn::showMessage(qarn::msg::kNothingAdded.pick(GetLanguage()));
+            return;
+        }
         const QString entry = Playlist->entry(first);
         if (qarn::IsReadableFile(entry)) {
             MediaPlayer1->setDeviceType(dtAutoSelect);
@@ -107,13 +113,9 @@ QStringList droppedPaths(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // The address's own bytes: a name that is not UTF-8 still names its file.
-        const QString path = qarn::pathFromBytes(
-            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
-        if (qarn::fileStatus(path).exists)
-            paths << path;
+        const std::optional<QString> path = qarn::localPathOfUrl(url);
+        if (path && qarn::fileStatus(*path).exists)
+            paths << *path;
     }
     return paths;
 }
@@ -125,6 +127,8 @@ void TFormOfQarn::dragEnterEvent(QDragEnterEvent* e) {
         e->acceptProposedAction();
 }
 
+// The drag source hears that the drop is taken at once; walking folders, starting a file and
+// any box come after, from the event loop.
 void TFormOfQarn::dropEvent(QDropEvent* e) {
     const QStringList paths = droppedPaths(e->mimeData());
     if (paths.isEmpty()) {
@@ -132,7 +136,8 @@ void TFormOfQarn::dropEvent(QDropEvent* e) {
         return;
     }
     e->acceptProposedAction();
-    openChosenFiles(paths, true);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { openChosenFiles(paths, ChosenBy::Drop); }, Qt::QueuedConnection);
 }
 
 void TFormOfQarn::Saveplaylist1Click() {
