@@ -20,6 +20,17 @@ template <class F> bool postedLater(F&& show) {
     QMetaObject::invokeMethod(qApp, std::forward<F>(show), Qt::QueuedConnection);
     return true;
 }
+// A box belongs above its owner; when one of the player's windows is kept above all others (a
+// theme's choice), a box from any window would open beneath it, so it is kept above too.
+void keepAboveWhereNeeded(QMessageBox& box) {
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 BoxesLater::BoxesLater() : m_outer(!std::exchange(g_later, true)) {}
@@ -44,6 +55,7 @@ void showStandardError(const QString& message) {
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    keepAboveWhereNeeded(box);
     box.exec();
 }
 
@@ -56,6 +68,7 @@ void showMessage(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    keepAboveWhereNeeded(box);
     box.exec();
 }
 

@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -277,12 +278,13 @@ private slots:
         QCOMPARE(x.origin(x.topLevel(w)), QPoint(kLeft, kTop));
         // A drag from the panel: the window follows the pointer while the button is held.
         xdotool(QStringList{"mousemove"} + at(panel) + QStringList{"mousedown", "1"});
+        const auto release = qScopeGuard([] { xdotool({"mouseup", "1"}); });
         xdotool(QStringList{"mousemove"} + at(panel + QPoint(10, 5)));
-        // As a hand would: the rest of the way once the window manager has the pointer.
-        QTRY_VERIFY_WITH_TIMEOUT(x.pointerTaken(), kPlayerWaitMs);
+        // As a hand would: on once the window has come along.
+        QTRY_VERIFY_WITH_TIMEOUT(x.origin(x.topLevel(w)).x() >= kLeft + 10, kPlayerWaitMs);
         for (int step = 2; step <= 4; ++step)
             xdotool(QStringList{"mousemove"} + at(panel + QPoint(10 * step, 5 * step)));
-        // Openbox moves the window on each motion but the last one before the release.
+        // Openbox may leave out the last motion before the release.
         QTRY_VERIFY_WITH_TIMEOUT(x.origin(x.topLevel(w)).x() >= kLeft + 30, kPlayerWaitMs);
         xdotool({"mouseup", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(!x.pointerTaken(), kPlayerWaitMs);
@@ -293,6 +295,47 @@ private slots:
         xdotool(QStringList{"mousemove"} + at(panel + QPoint(120, 90)));
         QVERIFY(!x.pointerTaken());
         QCOMPARE(x.origin(x.topLevel(w)), dropped);
+        closePlayer(*player);
+    }
+
+    // A theme keeps the main window above all others: a box from another of the player's windows
+    // (the calculator's help) opens above it, not hidden beneath.
+    void boxesOpenAboveAWindowKeptOnTop() {
+        PlayerSandbox box;
+        writeSettings(box,
+                      placed("[Color]\nTheme=" + box.programDir().toUtf8() + "/thems/classic/\n"));
+        auto player = box.start({});
+        const qint64 pid = player->processId();
+        const Window w = mainWindow(pid);
+        QVERIFY(w);
+        QTRY_VERIFY(x.hasAtom(w, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
+        auto shownOf = [&] {
+            return xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)});
+        };
+        auto opened = [&](const QStringList& before) {
+            Window found = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (const QString& id : shownOf())
+                        if (!before.contains(id))
+                            found = Window(id.toULong());
+                    return found != 0;
+                },
+                kPlayerWaitMs);
+            return found;
+        };
+        QStringList shown = shownOf();
+        xdotool({"windowactivate", "--sync", QString::number(w), "key", "F3"});
+        const Window calc = opened(shown);
+        QVERIFY(calc);
+        shown = shownOf();
+        xdotool({"windowactivate", "--sync", QString::number(calc), "key", "F1"});
+        const Window help = opened(shown);
+        QVERIFY(help);
+        QTRY_VERIFY([&] {
+            const QList<unsigned long> stacking = x.property(x.root(), "_NET_CLIENT_LIST_STACKING");
+            return stacking.indexOf(help) > stacking.indexOf(w);
+        }());
         closePlayer(*player);
     }
 

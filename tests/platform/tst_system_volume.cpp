@@ -321,9 +321,12 @@ private slots:
             } else if (words[0] == "mixer") {
                 setRawVolume(words[1], words[2].toInt());
             } else if (words[0] == "default") {
-                // PipeWire's session manager makes the change a moment after pactl returns.
+                // PipeWire's session manager makes the change a moment after pactl returns, and
+                // the server names the new default before "@DEFAULT_SINK@" leads there: wait for
+                // the name that a write goes through (the two sinks' levels differ here).
                 pactl({"set-default-sink", words[1]});
                 QTRY_COMPARE(pactl({"get-default-sink"}).trimmed(), words[1]);
+                QTRY_COMPARE(rawVolume(), rawVolume(words[1]));
             } else {
                 QCOMPARE(words[0], QString("unload"));
                 pactl({"unload-module", std::exchange(secondModule_, QString())});

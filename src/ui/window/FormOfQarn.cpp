@@ -660,6 +660,9 @@ bool TFormOfQarn::dragBackground(QMouseEvent* e) {
         // No window manager to hand the move to: follow the pointer ourselves.
         m_drag = Drag::Ourselves;
     }
+    // Still told of the pointer, the window manager has not taken the move up: follow it here.
+    else if (m_drag == Drag::ByWindowManager)
+        m_drag = Drag::Ourselves;
     if (m_drag == Drag::Ourselves)
         move(at - m_dragOffset);
     return true;
