@@ -428,7 +428,9 @@ private slots:
         }
         closeWindow();
         if (haveServer) {
-            ask(volume);
+            // The close only starts the write-back (the end of the program waits for it); a read
+            // through the same connection is answered after it.
+            ask(*w->systemVolume());
             QTRY_VERIFY(answer->has_value());
             QCOMPARE(answer->value(), std::optional<quint32>(w->SavedVolume));
         }
