@@ -243,7 +243,8 @@ private slots:
         QVERIFY(!window.isEmpty());
         std::unique_ptr<QProcess> second;
         if (!stoppedAtStart) {
-            QVERIFY2(firstToneFrom(server, kPlayerWaitMs), "nothing heard before the server stopped");
+            QVERIFY2(firstToneFrom(server, kPlayerWaitMs),
+                     "nothing heard before the server stopped");
             server.pause();
             // The output is opened anew for the file, on a server that no longer answers.
             second = player.forward({m_tones});
