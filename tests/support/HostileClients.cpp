@@ -76,15 +76,9 @@ std::vector<int> openHostileClients(const std::string& socketPath, int count) {
     const std::string* kinds[] = {nullptr, &badMarker, &overCap, &half, &noRead};
     std::vector<int> fds;
     for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, socketPath.data(),
-                    std::min(socketPath.size(), sizeof(addr.sun_path) - 1));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-            ::close(fd);
+        const int fd = connectNonBlocking(socketPath);
+        if (fd < 0)
             continue;
-        }
         if (const std::string* what = kinds[i % 5])
             (void)!::send(fd, what->data(), what->size(), MSG_NOSIGNAL);
         fds.push_back(fd);
