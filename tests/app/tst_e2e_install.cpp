@@ -67,14 +67,7 @@ class TestE2eInstall : public QObject {
     QString m_manifest;
 
     QString prefix() const { return m_prefix.path(); }
-    QProcessEnvironment env() const {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        e.insert("HOME", m_home.path());
-        e.remove("XDG_CONFIG_HOME");
-        e.remove("QT_QPA_PLATFORM");
-        return e;
-    }
+    QProcessEnvironment env() const { return userEnvironment(m_home.path(), m_runtime.path()); }
 
 private slots:
     // The build's own manifest is put back: the test's install must not make a developer's

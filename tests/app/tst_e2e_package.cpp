@@ -64,14 +64,7 @@ class TestE2ePackage : public QObject {
     QStringList m_owned; // what dpkg lists as the package's, read while installed
     bool m_weInstalled = false;
 
-    QProcessEnvironment env() const {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        e.insert("HOME", m_home.path());
-        e.remove("XDG_CONFIG_HOME");
-        e.remove("QT_QPA_PLATFORM");
-        return e;
-    }
+    QProcessEnvironment env() const { return userEnvironment(m_home.path(), m_runtime.path()); }
 
 private slots:
     void initTestCase() {

@@ -63,6 +63,15 @@ QString pactl(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+QProcessEnvironment userEnvironment(const QString& home, const QString& runtimeDir) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("XDG_RUNTIME_DIR", runtimeDir);
+    e.insert("HOME", home);
+    e.remove("XDG_CONFIG_HOME");
+    e.remove("QT_QPA_PLATFORM");
+    return e;
+}
+
 QStringList xdotoolSearch(const QStringList& args) {
     // xdotool ends on an X error when a window of another client goes away while it walks the
     // tree (other tests run players on the same display): that walk says nothing of the windows

@@ -37,6 +37,10 @@ private:
     bool m_ok = false;
 };
 
+// This environment as a user with only this home folder and runtime folder has it: no settings
+// folder of the test's own, and the platform the desktop gives.
+QProcessEnvironment userEnvironment(const QString& home, const QString& runtimeDir);
+
 // The windows `xdotool search <args>` finds, from a search that saw the whole tree.
 QStringList xdotoolSearch(const QStringList& args);
 
