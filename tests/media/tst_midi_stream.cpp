@@ -1,5 +1,6 @@
 // MIDI rendering: what libmpv plays from the synthesizer stream, captured with its PCM writer.
 #include "MediaFixtures.h"
+#include "SoundMonitor.h"
 #include "TestEnv.h"
 #include "core/media/MidiFile.h"
 #include "media/engine/MediaSource.h"
@@ -23,8 +24,9 @@ namespace {
 struct Capture {
     bool accepted = false; // libmpv took the load command
     double seconds = 0;
-    double loudSeconds = 0; // 10 ms blocks above a low level
-    double firstOnset = -1; // start of the first loud block
+    double loudSeconds = 0;      // 10 ms blocks above a low level
+    double firstOnset = -1;      // start of the first loud block
+    std::vector<qint16> samples; // interleaved stereo
 };
 
 // 16 beats at 120 bpm (8 s), then 6 beats at 60 bpm: 14 s, a note on every beat.
@@ -100,6 +102,7 @@ Capture render(MidiProtocol& protocol, const MidiSource& source, const QByteArra
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype frames = pcm.size() / 4;
     c.seconds = double(frames) / 44100;
+    c.samples.assign(s, s + frames * 2);
     constexpr int kBlock = 441;
     for (qsizetype b = 0; b + kBlock <= frames; b += kBlock) {
         double sum = 0;
@@ -159,6 +162,33 @@ private slots:
         const Capture c = render(protocol, source, "10.25", m_dir.filePath("seek.raw"));
         QVERIFY2(qAbs(c.seconds - 3.75) < 0.05, qPrintable(QString::number(c.seconds)));
         QVERIFY2(qAbs(c.firstOnset - 0.75) <= 0.03, qPrintable(QString::number(c.firstOnset)));
+    }
+
+    // The synth kept warm for the next song has just played this song's last note: the second
+    // start must begin with the first note, without the last one's tail over it.
+    void aSynthUsedBeforeStartsSilent() {
+        const std::vector<int> notes(qarn::test::distinctNotes().begin(),
+                                     qarn::test::distinctNotes().begin() + 3);
+        const QString path = qarn::test::writeTones(m_dir.filePath("three.mid"), notes, 400);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        MidiProtocol protocol;
+        const MidiSource source(protocol,
+                                std::make_shared<const MidiSong>(parseMidiFile(file.readAll())));
+        for (int round = 1; round <= 2; ++round) {
+            const Capture c = render(protocol, source, "0", m_dir.filePath("again.raw"));
+            QVERIFY(c.seconds > 1);
+            std::vector<qint16> left;
+            for (size_t i = 0; i < c.samples.size() && left.size() < 44100 * 200 / 1000; i += 2)
+                left.push_back(c.samples[i]);
+            const std::vector<int> tones = qarn::test::classifyWindows(
+                left, 44100, 20, qarn::test::noteFrequencies(notes), 100);
+            for (size_t w = 0; w < tones.size(); ++w)
+                QVERIFY2(tones[w] <= 0, qPrintable(QStringLiteral("round %1, %2 ms: note %3")
+                                                       .arg(round)
+                                                       .arg(w * 20)
+                                                       .arg(tones[w])));
+        }
     }
 
     void unknownUrlFailsToLoad() {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace qarn::playback {
@@ -20,6 +21,24 @@ constexpr char kScheme[] = "qarnmidi";
 constexpr qint64 kHeaderBytes = 44;
 constexpr qint64 kFrameBytes = 4; // 16-bit stereo
 constexpr qint64 kChunkFrames = 4096;
+
+// A reset only starts the notes' release: a synth used before (kept warm, or before a seek)
+// would sound the last song's final notes for up to half a second over the new start. Their
+// tails are rendered away here, until two blocks in a row are below the quietest 16-bit step.
+void silence(fluid_synth_t* synth) {
+    fluid_synth_system_reset(synth);
+    constexpr int kBlock = 64;
+    constexpr int kMostBlocks = 3 * MidiProtocol::kSampleRate / kBlock;
+    std::array<float, kBlock> left{}, right{};
+    int quiet = 0;
+    for (int i = 0; i < kMostBlocks && quiet < 2; ++i) {
+        fluid_synth_write_float(synth, kBlock, left.data(), 0, 1, right.data(), 0, 1);
+        float loudest = 0;
+        for (int k = 0; k < kBlock; ++k)
+            loudest = std::max({loudest, std::fabs(left[size_t(k)]), std::fabs(right[size_t(k)])});
+        quiet = loudest < 1.0f / 32768 ? quiet + 1 : 0;
+    }
+}
 
 void putLe(char* p, quint32 v, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -113,7 +132,7 @@ private:
     void startAt(qint64 frame) {
         if (m_player)
             delete_fluid_player(m_player);
-        fluid_synth_system_reset(m_synth.synth);
+        silence(m_synth.synth);
         m_player = new_fluid_player(m_synth.synth);
         if (!m_player)
             return;
