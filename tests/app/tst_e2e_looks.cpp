@@ -373,12 +373,15 @@ private slots:
 
         const Window icon = dockedTrayIcon(x, player->processId(), w);
         QVERIFY2(icon, "the tray icon never docked");
-        const QPoint iconMiddle =
-            x.origin(icon) + QPoint(x.size(icon).width() / 2, x.size(icon).height() / 2);
+        // Other tests' players dock in the same tray and move the icon: it is found again, and
+        // the pointer put on it once more after the pause that lets it see the pointer come.
         auto clickIcon = [&](int clicks) {
-            xdotool({"mousemove", QString::number(iconMiddle.x()), QString::number(iconMiddle.y()),
-                     "sleep", "0.2", "click", "--repeat", QString::number(clicks), "--delay", "80",
-                     "1"});
+            const QString id = QString::number(icon);
+            const QString middleX = QString::number(x.size(icon).width() / 2);
+            const QString middleY = QString::number(x.size(icon).height() / 2);
+            xdotool({"mousemove", "--window", id, middleX, middleY, "sleep", "0.2", "mousemove",
+                     "--window", id, middleX, middleY, "click", "--repeat", QString::number(clicks),
+                     "--delay", "80", "1"});
         };
         // A click pauses, and the window stays as it is.
         clickIcon(1);
