@@ -121,6 +121,16 @@ def help_text():
     put("fuzz_help", "bytes", b"a\xff\xfe\r\r\n\x00b\xc3")
 
 
+def notes():
+    # Four leading bytes choose the line length shown and an edit; the file follows.
+    head = bytes([6, 9, 3, 2])
+    put("fuzz_notes", "utf8-lines", head + "first line\r\nsecond\rthird\nlast".encode())
+    put("fuzz_notes", "utf8-bom", head + "\ufeffПривет, мир 😀 long line of text".encode())
+    put("fuzz_notes", "utf16le", head + "\ufeffHello\r\n😀 x".encode("utf-16-le"))
+    put("fuzz_notes", "utf16be-odd", head + "\ufeffAB\r\n".encode("utf-16-be") + b"\xd8")
+    put("fuzz_notes", "bytes", head + b"a\xff\xfe\x00\xe2\x80\xa8b\xef\x9c\x80\xc3")
+
+
 def le(fmt, *v):
     return struct.pack("<" + fmt, *v)
 
@@ -227,4 +237,5 @@ if __name__ == "__main__":
     cd_toc()
     calc()
     help_text()
+    notes()
     pictures()
