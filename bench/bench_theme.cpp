@@ -1,6 +1,6 @@
 // Themes and the colour key's shape on the real window: the time to apply a theme (the shipped
 // default and ocean themes in turn), the time to compute the shape of the default window, and
-// how many shapes the 100 ms ticks of a playing tune cost (none, when only the bar moves).
+// how many shapes the 100 ms ticks of a playing tune cost (one for each pixel the handle moves).
 // Runs on the current X display and prints medians.
 #include "core/paths/ProgramDir.h"
 #include "media/MediaDevice.h"

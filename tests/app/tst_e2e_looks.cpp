@@ -222,6 +222,10 @@ private slots:
         // The play picture's own left-out corner shows the desktop too.
         QCOMPARE(x.pixel(o + QPoint(1, 0)), desktop);
         QVERIFY(x.pixel(o + QPoint(12, 11)) != desktop);
+        // The position bar, from 23 down: its handle at the start is kept, the bar's background
+        // beside the groove is not.
+        QVERIFY(x.pixel(o + QPoint(5, 27)) != desktop);
+        QCOMPARE(x.pixel(o + QPoint(143, 27)), desktop);
         // A click on the see-through panel reaches what lies below; on the button, the player.
         QVERIFY(x.topLevelAt(panel) != x.topLevel(w));
         QCOMPARE(x.topLevelAt(o + QPoint(12, 11)), x.topLevel(w));

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSlider>
@@ -396,13 +397,13 @@ private slots:
     }
 
     // The shape leaves out the key colour and keeps the rest; it is computed again when what is
-    // drawn changes, once however many changes come together, and never for the bar's moves.
+    // drawn changes, once however many changes come together, and when a handle moves a pixel.
     void keyShapeFollowsTheContentOnly() {
         theme("default", "");
         create();
         showWindow();
         QTRY_VERIFY(!w->mask().isEmpty());
-        const QRegion shape = w->mask();
+        QRegion shape = w->mask();
         const QPoint playMiddle = w->Play->geometry().center();
         QVERIFY(shape.contains(playMiddle));
         QVERIFY(!shape.contains(w->Play->geometry().topLeft())); // the picture's left-out corner
@@ -411,33 +412,71 @@ private slots:
         const int underBar = w->TrackBar1->y() + w->TrackBar1->height();
         if (w->PlayList->y() > underBar)
             QVERIFY(!shape.contains(QPoint(2, underBar)));
-        // The handle's whole way is kept.
-        QVERIFY(shape.contains(w->TrackBar1->geometry().adjusted(3, 0, -3, 0).center()));
+        // The handle is kept where it stands; the bar's background beside it is not.
+        const QRect bar = w->TrackBar1->geometry();
+        QCOMPARE(w->TrackBar1->value(), 0);
+        QVERIFY(shape.contains(QPoint(bar.left() + 5, bar.top() + 4)));
+        QVERIFY(!shape.contains(QPoint(bar.right() - 3, bar.top() + 4)));
 
         const int before = w->keyShapeUpdates();
         w->TrackBar1->setMaximum(100000);
         QCoreApplication::processEvents();
         QCOMPARE(w->keyShapeUpdates(), before + 1); // new tick marks
-        for (int tick = 0; tick < 50; ++tick) {
-            w->TrackBar1->setValue(tick * 2000);
+        // What changes nothing drawn outside kept controls, and a handle that stays on its pixel,
+        // ask for no new shape.
+        for (int tick = 0; tick < 20; ++tick) {
+            w->TrackBar1->setValue(tick);
             w->Label1->setText(QStringLiteral("Left\n%1 min").arg(tick % 2 ? 1 : 2));
             w->Label1->adjustSize();
             w->Timer1Timer();
             QCoreApplication::processEvents();
         }
         QCOMPARE(w->keyShapeUpdates(), before + 1);
+        // The handle at the far end: one new shape, with the handle there.
+        w->TrackBar1->setValue(100000);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->keyShapeUpdates(), before + 2);
+        shape = w->mask();
+        QVERIFY(shape.contains(QPoint(bar.right() - 5, bar.top() + 4)));
+        QVERIFY(!shape.contains(QPoint(bar.left() + 3, bar.top() + 4)));
         // Three changes at once, one new shape.
         w->Pause->show();
         w->RepeatT->show();
         w->RepeatF->hide();
         QCoreApplication::processEvents();
-        QCOMPARE(w->keyShapeUpdates(), before + 2);
+        QCOMPARE(w->keyShapeUpdates(), before + 3);
         // Off: no shape, and none computed.
         w->Default1Click();
         QVERIFY(w->mask().isEmpty());
         w->Pause->hide();
+        w->TrackBar1->setValue(0);
         QCoreApplication::processEvents();
-        QCOMPARE(w->keyShapeUpdates(), before + 2);
+        QCOMPARE(w->keyShapeUpdates(), before + 3);
+    }
+
+    // Text and lists are never cut by the key, even where their pixels are the key's colour.
+    void keyNeverCutsTextOrLists() {
+        theme("default", "");
+        create();
+        showWindow();
+        QTRY_VERIFY(!w->mask().isEmpty());
+        for (QWidget* c : {static_cast<QWidget*>(w->HelpText), static_cast<QWidget*>(w->Button2),
+                           static_cast<QWidget*>(w->DirectoryListBox1)}) {
+            QPalette keyed = c->palette();
+            for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+                keyed.setColor(role, key());
+            c->setPalette(keyed);
+        }
+        w->GroupBox1->show();
+        w->Panel3->show();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(w->mask().boundingRect().bottom() >= w->HelpText->mapTo(w.get(), QPoint()).y());
+        for (QWidget* c :
+             {static_cast<QWidget*>(w->HelpText), static_cast<QWidget*>(w->Button2),
+              static_cast<QWidget*>(w->DirectoryListBox1), static_cast<QWidget*>(w->Label2)}) {
+            const QRect inWindow(c->mapTo(w.get(), QPoint()), c->size());
+            QVERIFY2((QRegion(inWindow) - w->mask()).isEmpty(), qPrintable(c->objectName()));
+        }
     }
 
     void activationShowsAndHidesThePlayList() {

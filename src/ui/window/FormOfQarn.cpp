@@ -548,8 +548,12 @@ void TFormOfQarn::bindHandlers() {
             [this] { guarded([&] { PlayClick(); }); });
     connect(TrayIcon, &qarn::PlayerTrayIcon::doubleClicked, this,
             [this] { guarded([&] { TrayRestore(); }); });
-    // New tick marks for a new length: the shape follows them, not the moves of the handle.
+    // New tick marks for a new length, and the handles where they now stand.
     connect(TrackBar1, &QSlider::rangeChanged, this, [this] { keyShapeChanged(); });
+    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3}) {
+        connect(slider, &QSlider::valueChanged, this, [this] { keyHandleMoved(); });
+        connect(slider, &QSlider::sliderMoved, this, [this] { keyHandleMoved(); });
+    }
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 guarded([&] {

@@ -5,7 +5,9 @@
 #include "ui/window/Controls.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <cstdint>
@@ -311,6 +313,9 @@ private:
     void changeWindowFlags(Qt::WindowFlags which, bool on);
     // The shape is computed once the current event is handled, however many changes it brings.
     void keyShapeChanged();
+    // The sliders' handles where they stand now; the shape is made again when one moves.
+    QList<QRect> currentHandles() const;
+    void keyHandleMoved();
     bool isContentOfPanels(const QObject* o) const;
     // Whether a tray icon is there to stand for the window while it is hidden.
     bool trayHoldsTheWindow() const;
@@ -351,5 +356,6 @@ private:
     bool m_colourKey = false;
     bool m_keyShapePending = false;
     int m_keyShapeUpdates = 0;
+    QList<QRect> m_keyHandles; // as the present shape keeps them
     std::optional<qarn::ChosenAhead> m_chosenAhead;
 };

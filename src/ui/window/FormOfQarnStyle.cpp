@@ -5,8 +5,12 @@
 #include "core/theme/ThemeScheme.h"
 #include "ui/window/Colours.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -15,9 +19,9 @@
 
 namespace {
 
-// Everywhere the slider's handle may stand, in its own pixels: the shape keeps this whole
-// stretch, so moving the handle never asks for a new shape.
-QRect handleTravel(const QSlider* slider) {
+// Where the slider's handle stands, in its own pixels. The style draws it in greys that may
+// match the key, so its place is kept whole.
+QRect handleRect(const QSlider* slider) {
     QStyleOptionSlider option;
     option.initFrom(slider);
     option.subControls = QStyle::SC_SliderHandle;
@@ -29,14 +33,29 @@ QRect handleTravel(const QSlider* slider) {
     option.upsideDown = slider->orientation() == Qt::Horizontal
                             ? slider->invertedAppearance() != (option.direction == Qt::RightToLeft)
                             : !slider->invertedAppearance();
-    QRect travel;
-    for (int value : {slider->minimum(), slider->maximum()}) {
-        option.sliderPosition = value;
-        option.sliderValue = value;
-        travel |= slider->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                  QStyle::SC_SliderHandle, slider);
-    }
-    return travel;
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+// Text and lists are never cut: anti-aliased text passes through the key's grey, which would
+// leave dots of desktop in it. Nor is a face painted in a colour of its own.
+bool keptWhole(const QWidget* w, QRgb key) {
+    if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QPushButton*>(w))
+        return true;
+    return w->autoFillBackground() &&
+           (w->palette().color(w->backgroundRole()).rgb() & 0xFFFFFF) != (key & 0xFFFFFF);
+}
+
+// The part of w its parents do not clip, in the window's pixels.
+QRect unclippedRect(const QWidget* w, const QWidget* window) {
+    QRect r = w->rect().translated(w->mapTo(window, QPoint()));
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= p->rect().translated(p->mapTo(window, QPoint()));
+    return r;
 }
 
 } // namespace
@@ -127,11 +146,36 @@ void TFormOfQarn::updateKeyShape() {
         drawn.bytesPerLine() / 4, qarn::rgbOfStoredColour(qarn::kKeyColour));
     QRegion shape;
     shape.setRects(rects.data(), int(rects.size()));
-    for (const QSlider* slider : {TrackBar1, TrackBar2, TrackBar3})
-        if (slider->isVisibleTo(this))
-            shape += handleTravel(slider).translated(slider->mapTo(this, QPoint()));
+    const QRgb key = qarn::rgbOfStoredColour(qarn::kKeyColour);
+    for (QWidget* c : findChildren<QWidget*>()) {
+        // The panels carry the key itself; inside a control kept whole there is nothing to add.
+        if (c == Panel1 || c == Panel2 || !c->isVisibleTo(this) || !keptWhole(c, key))
+            continue;
+        bool inKept = false;
+        for (QWidget* p = c->parentWidget(); p && p != this && !inKept; p = p->parentWidget())
+            inKept = p != Panel1 && p != Panel2 && keptWhole(p, key);
+        if (!inKept)
+            shape += unclippedRect(c, this);
+    }
+    m_keyHandles = currentHandles();
+    for (const QRect& handle : m_keyHandles)
+        shape += handle;
     // An empty mask would show the whole window: keep a pixel instead.
     setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
+}
+
+QList<QRect> TFormOfQarn::currentHandles() const {
+    QList<QRect> handles;
+    for (const QSlider* slider : {TrackBar1, TrackBar2, TrackBar3})
+        if (slider->isVisibleTo(this))
+            handles << (unclippedRect(slider, this) &
+                        handleRect(slider).translated(slider->mapTo(this, QPoint())));
+    return handles;
+}
+
+void TFormOfQarn::keyHandleMoved() {
+    if (m_colourKey && currentHandles() != m_keyHandles)
+        keyShapeChanged();
 }
 
 void TFormOfQarn::None1Click() {
