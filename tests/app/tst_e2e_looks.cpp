@@ -143,6 +143,19 @@ Window mainWindow(qint64 pid) {
     return 0;
 }
 
+// The window the engine made for a file's video, by its title.
+Window videoWindow(qint64 pid, const QString& file) {
+    const QString title = QFileInfo(file).fileName() + " - Qarn player";
+    for (const QString& id : xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)})) {
+        QProcess name;
+        name.start("xdotool", {"getwindowname", id});
+        name.waitForFinished(5000);
+        if (QString::fromUtf8(name.readAllStandardOutput()).trimmed() == title)
+            return Window(id.toULong());
+    }
+    return 0;
+}
+
 // The player's tray icon once the tray host has taken it in.
 Window dockedTrayIcon(const XDisplay& x, qint64 pid, Window main) {
     QElapsedTimer t;
@@ -361,6 +374,44 @@ private slots:
         xdotool({"windowactivate", "--sync", QString::number(w), "key", "F5"});
         QTRY_VERIFY(x.property(w, "_NET_WM_WINDOW_OPACITY").value(0, 0xFFFFFFFFu) == 0xFFFFFFFFu);
         closePlayer(*player);
+    }
+
+    // The engine's video window is the player's own: going to it from another program makes the
+    // player active (with "Hide playlist if inactive", the playlist comes back), going elsewhere
+    // does not.
+    void theVideoWindowIsPartOfThePlayer() {
+        const QRgb desktop = qRgb(0x30, 0x70, 0xa0);
+        x.setRootColour(desktop);
+        QTemporaryDir media;
+        const QString avi = encodeWithFfmpeg(media.filePath("clip.avi"), 30);
+        QVERIFY(!avi.isEmpty());
+        PlayerSandbox box;
+        writeSettings(box, placed("[Init]\nHidePl=1\n"));
+        auto player = box.start({avi});
+        const Window w = mainWindow(player->processId());
+        QVERIFY(w);
+        Window video = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((video = videoWindow(player->processId(), avi)), kPlayerWaitMs);
+        // Another program's window.
+        const Window other = XCreateSimpleWindow(x.d, x.root(), 0, 0, 200, 100, 0, 0, 0xFFFFFF);
+        XMapWindow(x.d, other);
+        XSync(x.d, False);
+        const QPoint inList = x.origin(w) + QPoint(100, 90);
+        auto activate = [&](Window to) {
+            xdotool({"windowactivate", "--sync", QString::number(to)});
+        };
+        activate(w);
+        QTRY_VERIFY(x.pixel(inList) != desktop);
+        activate(other);
+        QTRY_COMPARE(x.pixel(inList), desktop);
+        activate(video);
+        QTRY_VERIFY(x.pixel(inList) != desktop);
+        activate(other);
+        QTRY_COMPARE(x.pixel(inList), desktop);
+        XDestroyWindow(x.d, other);
+        XSync(x.d, False);
+        closePlayer(*player);
+        x.setRootColour(qRgb(0, 0, 0));
     }
 
     void trayIconPlaysRestoresAndMinimizeLeavesTheTaskbar() {

@@ -8,6 +8,7 @@
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
+#include "ui/window/ActiveWindow.h"
 #include "ui/window/Colours.h"
 #include "ui/window/Pictures.h"
 #include "ui/window/ScreenPlace.h"
@@ -554,15 +555,29 @@ void TFormOfQarn::bindHandlers() {
         connect(slider, &QSlider::valueChanged, this, [this] { keyHandleMoved(); });
         connect(slider, &QSlider::sliderMoved, this, [this] { keyHandleMoved(); });
     }
+    // Qt's windows losing the focus to the engine's video window leave the player active: the
+    // window manager says when the focus goes to another program's window.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 guarded([&] {
                     if (state == Qt::ApplicationActive)
                         ApplicationEvents1Activate();
-                    else if (state == Qt::ApplicationInactive)
+                    else if (state == Qt::ApplicationInactive &&
+                             !qarn::activeWindowIsOurs().value_or(false))
                         ApplicationEvents1Deactivate();
                 });
             });
+    m_activeWatch = new qarn::ActiveWindowWatch(this);
+    connect(m_activeWatch, &qarn::ActiveWindowWatch::changed, this, [this] {
+        guarded([&] {
+            const std::optional<bool> ours = qarn::activeWindowIsOurs();
+            if (ours == true && !AppActive)
+                ApplicationEvents1Activate();
+            else if (ours == false && AppActive &&
+                     QGuiApplication::applicationState() != Qt::ApplicationActive)
+                ApplicationEvents1Deactivate();
+        });
+    });
 }
 
 void TFormOfQarn::autoSizeToContents() {

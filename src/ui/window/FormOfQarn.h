@@ -30,6 +30,7 @@ class QToolButton;
 class MediaDevice;
 
 namespace qarn {
+class ActiveWindowWatch;
 class CommandChannelServer;
 
 // What the process hands the window when it starts.
@@ -333,6 +334,7 @@ private:
     QPointer<QFileDialog> m_saveDialog;
     QString m_dialogFolder;
     qarn::CommandChannelServer* m_channel = nullptr;
+    qarn::ActiveWindowWatch* m_activeWatch = nullptr;
     qarn::StartupInputs m_startup;
     // A press on the background: the window moves once the pointer does with the button held.
     enum class Drag { None, Pressed, ByWindowManager, Ourselves };
