@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -407,6 +409,54 @@ private slots:
         closer.stop();
         QCOMPARE(shownBoxes(), QStringList{"Cannot open file " + missing + "."});
         QCOMPARE(notes->NoteText->toPlainText(), QStringLiteral("memo"));
+    }
+
+    // A dialog closed while its completer shows a list leaves nothing on screen that would hold
+    // the keys: the window's shortcuts work at once.
+    void dialogsLeaveNoListBehind_data() {
+        QTest::addColumn<int>("which");
+        QTest::newRow("notes, open") << 0;
+        QTest::newRow("notes, save") << 1;
+        QTest::newRow("viewer, open") << 2;
+    }
+    void dialogsLeaveNoListBehind() {
+        QFETCH(int, which);
+        TForm3* notes = qarn::notesWindow();
+        TImageViewerOfQarn* viewer = qarn::pictureViewer();
+        notes->chooseFileToOpen = nullptr;
+        notes->chooseFileToSave = nullptr;
+        viewer->chooseFileToOpen = nullptr;
+        QFileDialog* dialog = which == 0   ? notes->OpenDialog1()
+                              : which == 1 ? notes->SaveDialog2()
+                                           : viewer->OpenDialogOfIm();
+        for (const char* name : {"list-a.txt", "list-b.txt", "list-a.bmp", "list-b.bmp"})
+            writeFile(path(name), "x");
+        bool listShown = false;
+        QTimer::singleShot(0, dialog, [&] {
+            dialog->setDirectory(m_dir.path());
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (edit && edit->completer()) {
+                edit->clear();
+                edit->setFocus();
+                QTest::keyClicks(edit, "list-");
+                // The folder's entries come from a thread of the file system model.
+                const QDeadlineTimer deadline(60000);
+                while (!listShown && !deadline.hasExpired()) {
+                    edit->completer()->complete();
+                    QTest::qWait(20);
+                    listShown = edit->completer()->popup()->isVisible();
+                }
+            }
+            // Closed while the list is up, as Enter on a typed name does.
+            dialog->reject();
+        });
+        QWidget* window = which == 2 ? static_cast<QWidget*>(viewer) : notes;
+        window->show();
+        (which == 0 ? notes->Open1 : which == 1 ? notes->Save1 : viewer->Openpic1)->trigger();
+        QVERIFY(listShown);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        window->hide();
     }
 
     // The too-large message is in the player's language.

@@ -4,6 +4,7 @@
 #include "core/language/Bilingual.h"
 #include "platform/Memory.h"
 #include "ui/ErrorBox.h"
+#include "ui/FileDialogs.h"
 #include "ui/Windows.h"
 #include "ui/window/FormOfQarn.h"
 
@@ -108,9 +109,7 @@ void TImageViewerOfQarn::Openpic1Click() {
     if (chooseFileToOpen) {
         fileName = chooseFileToOpen();
     } else {
-        QFileDialog* dialog = OpenDialogOfIm();
-        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            fileName = dialog->selectedFiles().constFirst();
+        fileName = qarn::runFileDialog(OpenDialogOfIm()).value(0);
     }
     if (!fileName.isEmpty())
         loadFile(fileName);

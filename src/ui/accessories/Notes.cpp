@@ -5,6 +5,7 @@
 #include "core/notes/NoteText.h"
 #include "platform/Files.h"
 #include "ui/ErrorBox.h"
+#include "ui/FileDialogs.h"
 #include "ui/Windows.h"
 #include "ui/window/FormOfQarn.h"
 
@@ -50,9 +51,7 @@ protected:
 };
 
 QString runDialog(QFileDialog* dialog) {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return {};
-    return dialog->selectedFiles().constFirst();
+    return qarn::runFileDialog(dialog).value(0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
+#include "ui/FileDialogs.h"
 #include "ui/window/ActiveWindow.h"
 #include "ui/window/Colours.h"
 #include "ui/window/Pictures.h"
@@ -17,7 +18,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -75,13 +75,6 @@ private:
     int m_height;
 };
 
-// Enter on a typed path closes the dialog but not the completer's list.
-void closeCompleterPopups(QFileDialog* dialog) {
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
-        if (completer->popup() && completer->popup()->isVisible())
-            completer->popup()->hide();
-}
-
 const char* const kShortcutProperty = "qarnShortcut";
 const char* const kShownShortcutProperty = "qarnShownShortcut";
 
@@ -93,19 +86,15 @@ TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
     // keys. The folder it ended in is where the next one starts.
     chooseFilesToOpen = [this] {
         QFileDialog* d = OpenD();
-        const QStringList files =
-            d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
+        const QStringList files = qarn::runFileDialog(d);
         m_dialogFolder = d->directory().absolutePath();
-        closeCompleterPopups(d);
         delete d;
         return files;
     };
     chooseFileToSave = [this] {
         QFileDialog* d = SaveDialog1();
-        const QStringList files =
-            d->exec() == QDialog::Accepted ? d->selectedFiles() : QStringList();
+        const QStringList files = qarn::runFileDialog(d);
         m_dialogFolder = d->directory().absolutePath();
-        closeCompleterPopups(d);
         delete d;
         return files.isEmpty() ? QString() : files.first();
     };
