@@ -3,18 +3,16 @@
 # to the player, so relative paths name files where the command was typed.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-if ! (
+source "$repo/scripts/progress.sh"
+build="$repo/build-release"
+logs="$build/logs"
+mkdir -p "$logs"
+(
   cd "$repo"
-  scripts/deps.sh
-  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQARN_TESTS=OFF -DQARN_BENCH=OFF
-  cmake --build build-release --target qarn-player -j"$(nproc)"
-) >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "scripts/run.sh: the build failed (output above)" >&2
-  exit 1
-fi
-rm -f "$log"
-trap - EXIT
-exec "$repo/build-release/program/qarn-player" "$@"
+  stage "installing the packages the player needs" "$logs/deps.log" scripts/deps.sh
+  stage "configuring" "$logs/configure.log" \
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQARN_TESTS=OFF -DQARN_BENCH=OFF
+  build_stage "$logs/build.log" cmake --build "$build" --target qarn-player -j"$(nproc)"
+)
+echo "==> starting $build/program/qarn-player"
+exec "$build/program/qarn-player" "$@"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test on a private X server
-# and sound server. QARN_SANITIZE=1 builds and runs with ASan and UBSan.
+# and sound server. QARN_SANITIZE=1 builds and runs with ASan and UBSan. Arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh --test
+source scripts/progress.sh
 
 build=build-test
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -15,9 +15,14 @@ if [ "${QARN_SANITIZE:-0}" = "1" ]; then
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-cmake -S . -B "$build" "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+logs="$PWD/$build/logs"
+mkdir -p "$logs"
+stage "installing the packages the tests need" "$logs/deps.log" scripts/deps.sh --test
+stage "configuring $build" "$logs/configure.log" cmake -S . -B "$build" "${flags[@]}"
+build_stage "$logs/build.log" cmake --build "$build" -j"$(nproc)"
 
+echo "==> starting a private X server, window manager, tray and sound server"
 source scripts/session.sh
 start_private_session
+echo "==> running the tests"
 ctest --test-dir "$build" --output-on-failure -j2 "$@"

@@ -1,4 +1,6 @@
-// The program's five windows, created once at start in this order and living until it ends.
+// The program's five windows: the main window and the About box are made at start, the
+// calculator, notes and picture viewer when first asked for (AccessoryWindows.h); each lives
+// until the program ends. Null while not made.
 #pragma once
 
 class TFormOfQarn;

@@ -129,6 +129,22 @@ private slots:
         QCOMPARE(second->readAllStandardOutput(), QByteArray());
     }
 
+    // Started outside a desktop session: a plain message, not the toolkit's abort.
+    void noDisplaySaysSo() {
+        PlayerSandbox box;
+        QProcess p;
+        QProcessEnvironment env = box.environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        p.setProcessEnvironment(env);
+        p.start(box.executable(), {});
+        QVERIFY(p.waitForFinished(kPlayerWaitMs));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(p.readAllStandardError().contains("no display to show the window on"),
+                 "no message");
+    }
+
     void twoCopiesAtOnceLeaveExactlyOneWindow() {
         PlayerSandbox box;
         auto a = box.start({});

@@ -9,6 +9,7 @@
 #include "platform/StandardStreams.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,16 @@ bool answeredAlone(int argc, char** argv) {
     return false;
 }
 
+// A platform the user named (offscreen, vnc…) needs no display of the desktop's.
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
 void warn(const std::string& text) {
     std::fprintf(stderr, "qarn-player: %s\n", text.c_str());
 }
@@ -84,6 +95,13 @@ int main(int argc, char** argv) {
              "); running without receiving the command lines of later starts");
         socketPath.clear();
         break;
+    }
+
+    // Without a display the toolkit would abort with a message about its plugins.
+    if (!hasDisplay()) {
+        warn("no display to show the window on: start it in a desktop session (neither DISPLAY "
+             "nor WAYLAND_DISPLAY is set)");
+        return 1;
     }
 
     const std::string player = qarn::ownExecutableFolder() + "/libqarn-player.so";
