@@ -16,7 +16,7 @@ build_pkgs=(
   fonts-dejavu-core libx11-dev libxcb1-dev
 )
 test_pkgs=(
-  xvfb xauth openbox trayer x11-utils xdotool imagemagick
+  xvfb xauth openbox trayer x11-utils xdotool imagemagick xcompmgr
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber ffmpeg
   desktop-file-utils appstream dbus playerctl debhelper lintian
 )

@@ -120,6 +120,11 @@ public:
         XSync(d, False);
         return got == AlreadyGrabbed;
     }
+    bool compositingManager() const { return XGetSelectionOwner(d, atom("_NET_WM_CM_S0")) != None; }
+    int depth(Window w) const {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, w, &a) ? a.depth : 0;
+    }
     bool trayHost() const { return XGetSelectionOwner(d, atom("_NET_SYSTEM_TRAY_S0")) != None; }
 };
 
@@ -216,14 +221,37 @@ private slots:
             QSKIP("needs the tray host that the test command starts");
     }
 
+    // Plain X cuts the window to a shape; under a compositing manager the key's pixels are
+    // see-through instead (a window with an alpha channel). The user sees the same either way.
+    void colourKeyLetsTheDesktopThrough_data() {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("plain X") << false;
+        QTest::newRow("X with a compositing manager") << true;
+    }
     void colourKeyLetsTheDesktopThrough() {
-        const QRgb desktop = qRgb(0x30, 0x70, 0xa0);
-        x.setRootColour(desktop);
+        QFETCH(bool, composited);
+        QProcess compositor;
+        auto endCompositor = qScopeGuard([&] {
+            compositor.terminate();
+            compositor.waitForFinished(kPlayerWaitMs);
+            QTRY_VERIFY(!x.compositingManager());
+        });
+        if (composited) {
+            if (findTool("xcompmgr").isEmpty())
+                QSKIP("needs xcompmgr (the test command installs it)");
+            compositor.start("xcompmgr", {});
+            QVERIFY(compositor.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(x.compositingManager(), kPlayerWaitMs);
+        }
+        x.setRootColour(qRgb(0x30, 0x70, 0xa0));
         PlayerSandbox box;
         writeSettings(box, placed());
         auto player = box.start({});
         const Window w = mainWindow(player->processId());
         QVERIFY(w);
+        QCOMPARE(x.depth(w), composited ? 32 : 24);
+        // The desktop as shown beside the window (a compositing manager draws its own).
+        const QRgb desktop = x.pixel(QPoint(kLeft - 20, kTop - 20));
         const QPoint o = x.origin(w);
         QCOMPARE(o, QPoint(kLeft, kTop)); // no frame
         // The default theme: Play at (1, 0), the exit button ending at 146, the label from 147

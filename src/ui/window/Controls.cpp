@@ -145,6 +145,29 @@ void DirectoryListBox::enterItem(QListWidgetItem* item) {
         this, [this, path] { setDirectory(path); }, Qt::QueuedConnection);
 }
 
+KeyEraser::KeyEraser(QWidget* window) : QWidget(window) {
+    setObjectName("KeyEraser");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(window->rect());
+}
+
+void KeyEraser::setErased(const QRegion& region) {
+    if (region == m_erased)
+        return;
+    update(region.xored(m_erased));
+    m_erased = region;
+}
+
+void KeyEraser::paintEvent(QPaintEvent* e) {
+    if (m_suspended || m_erased.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setClipRegion(m_erased & e->region());
+    painter.fillRect(rect(), Qt::transparent);
+}
+
 PlayerTrayIcon::PlayerTrayIcon(const QIcon& icon, QObject* parent) : QSystemTrayIcon(icon, parent) {
     m_pendingClick.setSingleShot(true);
     connect(&m_pendingClick, &QTimer::timeout, this, &PlayerTrayIcon::clicked);

@@ -36,6 +36,24 @@ private:
     bool m_pressed = false;
 };
 
+// Where a compositor draws the window, the colour key is made of see-through pixels rather than
+// a shape the compositor may ignore: laid over the whole window, this clears what it is given to
+// clear after everything below has painted.
+class KeyEraser : public QWidget {
+public:
+    explicit KeyEraser(QWidget* window);
+    void setErased(const QRegion& region);
+    // While the window is drawn into a picture to find its key colour.
+    void setSuspended(bool on) { m_suspended = on; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QRegion m_erased;
+    bool m_suspended = false;
+};
+
 // Horizontal up-down arrows with their own counter (no wrapping). Reports a step only when
 // the counter actually changed, as the arrows do at their limits.
 class UpDownArrows : public QWidget {

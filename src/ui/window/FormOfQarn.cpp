@@ -116,6 +116,13 @@ TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
     createComponents();
     assignShortcuts();
     bindHandlers();
+    // Where a compositor draws the window, the key's pixels are made see-through (decided before
+    // the window exists: only then does it get an alpha channel); the shape still takes the
+    // clicks there, where a compositor may ignore it for drawing.
+    if (qarn::compositorDrawsWindows()) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_keyEraser = new qarn::KeyEraser(this);
+    }
     autoSizeToContents();
     if (runFormCreate)
         FormCreate();

@@ -358,6 +358,7 @@ private:
     bool m_colourKey = false;
     bool m_keyShapePending = false;
     int m_keyShapeUpdates = 0;
-    QList<QRect> m_keyHandles; // as the present shape keeps them
+    QList<QRect> m_keyHandles;              // as the present shape keeps them
+    qarn::KeyEraser* m_keyEraser = nullptr; // only where a compositor draws the window
     std::optional<qarn::ChosenAhead> m_chosenAhead;
 };

@@ -94,10 +94,13 @@ void TFormOfQarn::setColourKey(bool on) {
     if (on == m_colourKey)
         return;
     m_colourKey = on;
-    if (on)
+    if (on) {
         keyShapeChanged();
-    else
+    } else {
         clearMask();
+        if (m_keyEraser)
+            m_keyEraser->setErased({});
+    }
 }
 
 void TFormOfQarn::setPanelColour(quint32 colour) {
@@ -139,8 +142,12 @@ void TFormOfQarn::updateKeyShape() {
     ++m_keyShapeUpdates;
     QImage drawn(size(), QImage::Format_RGB32);
     // The whole window, not what the present shape leaves of it.
+    if (m_keyEraser)
+        m_keyEraser->setSuspended(true);
     render(&drawn, QPoint(), QRegion(),
            QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    if (m_keyEraser)
+        m_keyEraser->setSuspended(false);
     const std::vector<QRect> rects = qarn::shapeWithoutKey(
         reinterpret_cast<const quint32*>(drawn.constBits()), drawn.width(), drawn.height(),
         drawn.bytesPerLine() / 4, qarn::rgbOfStoredColour(qarn::kKeyColour));
@@ -162,6 +169,11 @@ void TFormOfQarn::updateKeyShape() {
         shape += handle;
     // An empty mask would show the whole window: keep a pixel instead.
     setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
+    if (m_keyEraser) {
+        m_keyEraser->setGeometry(rect());
+        m_keyEraser->raise();
+        m_keyEraser->setErased(QRegion(rect()) - shape);
+    }
 }
 
 QList<QRect> TFormOfQarn::currentHandles() const {

@@ -14,6 +14,10 @@ namespace qarn {
 // not say (no X server, a window not shown).
 std::optional<QPoint> insideOnScreen(const QWidget& window);
 
+// Whether a compositor draws the windows, so that a window's pixels can be see-through: every
+// Wayland session, and X with a compositing manager (the owner of _NET_WM_CM_S<screen>).
+bool compositorDrawsWindows();
+
 // Calls off a move the window manager was asked to make with the pointer (QWindow's
 // startSystemMove) and has not taken up: the button came up before it could.
 void cancelWindowManagerMove(const QWidget& window, QPoint pointer);
