@@ -17,6 +17,7 @@ build_pkgs=(
 )
 test_pkgs=(
   xvfb xauth openbox trayer x11-utils xdotool imagemagick xcompmgr
+  weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber ffmpeg
   desktop-file-utils appstream dbus playerctl debhelper lintian
 )

@@ -2,6 +2,7 @@
 #include "app/Instance.h"
 
 #include "core/command/ForwardRecord.h"
+#include "core/display/DisplayChoice.h"
 #include "core/paths/PathBytes.h"
 #include "core/paths/ProgramDir.h"
 #include "core/paths/SettingsDir.h"
@@ -44,6 +45,11 @@ int runPlayer(int argc, char** argv, const char* socketPath) {
     // Another drive or a .cue image instead of libcdio's default drive.
     startup.cdDevice = pathFromBytes(qgetenv("QARN_CD_DEVICE"));
 
+    const QByteArray platform =
+        chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"),
+                       qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QarnApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kWindowTitle));
     QApplication::setQuitOnLastWindowClosed(false);
