@@ -208,11 +208,10 @@ void MediaDevice::onProbeFinished() {
         answerLater(false);
         m_later.reset();
     } else {
-        // No answer in time (a starved machine) or none that reads: the engine answers itself.
-        try {
-            realize();
-        } catch (const EMCIDeviceError&) {
-        }
+        // No answer in time (a starved machine) or none that reads: the file stays named, its
+        // length unknown, and the engine answers for it when it is played. Loading the engine
+        // now would cost every start on a busy machine what only playing needs.
+        answerLater(true);
     }
 }
 
@@ -287,6 +286,18 @@ qint64 MediaDevice::Length() const {
         return *m_later->length;
     QARN_FORWARD_OR_REFUSE(Length());
 }
+std::optional<qint64> MediaDevice::knownLength() const {
+    if (m_later)
+        return m_later->length;
+    if (!m_backend || !m_backend->isOpen())
+        return std::nullopt;
+    try {
+        return m_backend->Length();
+    } catch (const EMCIDeviceError&) {
+        return std::nullopt;
+    }
+}
+
 int MediaDevice::Tracks() const {
     QARN_FORWARD_OR_REFUSE(Tracks());
 }

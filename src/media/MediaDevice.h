@@ -53,6 +53,9 @@ public:
     void Stop();
     void setPosition(qint64 position);
     qint64 Length() const;
+    // The length without loading the engine: the probe's answer for a file named by OpenLater(),
+    // or the open file's; nothing while neither is known.
+    std::optional<qint64> knownLength() const;
     int Tracks() const;
     qint64 MillisecondsBetween(qint64 from, qint64 to) const;
     qint64 Position() const;

@@ -240,6 +240,50 @@ private slots:
         QVERIFY(removeTree(media.path())); // QTemporaryDir cannot name the file
     }
 
+    // A start with the last file only named loads no media engine, whatever the desktop asks
+    // before the file's check answers, and when the check never answers (a starved machine: here
+    // a check that hangs) it is still loaded only to play.
+    void anIdleStartLoadsNoEngine() {
+        QTemporaryDir media;
+        const QString wav = writeWav(media.filePath("last.wav"), 3000);
+        PlayerSandbox box;
+        writeBytes(box.programDir() + "/qarn-player.INI",
+                   "[Init]\nLastFile=" + QFile::encodeName(wav) + "\n");
+        const QString probe = box.programDir() + "/qarn-probe";
+        QVERIFY(QFile::remove(probe));
+        writeBytes(probe, "#!/bin/sh\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
+        auto player = start(box, {});
+        const qint64 pid = player->processId();
+        auto engineLoaded = [pid] {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqarn-media.so");
+        };
+        auto checksRunning = [pid] {
+            QProcess pgrep;
+            pgrep.start("pgrep", {"-P", QString::number(pid), "-x", "sleep"});
+            pgrep.waitForFinished(10000);
+            return pgrep.exitCode() == 0;
+        };
+        // The desktop's media controls ask for everything they show while the check hangs.
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+        QVERIFY(checksRunning());
+        QVERIFY(!ctl(box, {"metadata"}).isEmpty());
+        ctl(box, {"position"});
+        QVERIFY(!engineLoaded());
+        // The check is given up; the file stays named, and the engine is still not loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(!checksRunning(), kPlayerWaitMs);
+        QCOMPARE(ctl(box, {"metadata", "xesam:url"}), QUrl::fromLocalFile(wav).toString());
+        QVERIFY(!engineLoaded());
+        // Play loads it.
+        ctl(box, {"play"});
+        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
+        QVERIFY(engineLoaded());
+        player->terminate();
+        QVERIFY(player->waitForFinished(kPlayerWaitMs));
+        QCOMPARE(player->exitCode(), 0);
+    }
+
     void nothingOpen() {
         PlayerSandbox box;
         QFile ini(box.programDir() + "/qarn-player.INI");

@@ -206,7 +206,8 @@ private slots:
     }
 
     // A starved machine can keep the check from answering in time: the last file is still
-    // opened, by the engine, not taken for one that does not open.
+    // named open, not taken for one that does not open, and the engine opens it when it is
+    // played (the length shows then).
     void lastFileWhoseCheckDoesNotAnswerInTimeIsOpened() {
         qarn::test::writeBytes(ini(), "[Init]\nLastFile=" + c.toUtf8() + "\n");
         startWithoutWaiting(QString());
@@ -216,6 +217,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->startupPending(), qarn::test::kStartupWaitMs);
         QVERIFY(w->MediaPlayer1->isOpen());
         QCOMPARE(w->CurrentIndex(), 0);
+        QCOMPARE(w->MediaPlayer1->knownLength(), std::nullopt);
+        QVERIFY(qarn::test::shownBoxes().isEmpty());
+        w->PlayClick();
+        QVERIFY(w->IsPlaying);
         QCOMPARE(w->TrackBar1->maximum(), int(w->MediaPlayer1->Length()));
         QVERIFY(w->TrackBar1->maximum() > 0);
         QVERIFY(qarn::test::shownBoxes().isEmpty());

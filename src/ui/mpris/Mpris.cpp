@@ -127,7 +127,9 @@ PlayerSnapshot Mpris::snapshot() const {
             // Only a stopped device's place changes what is told.
             if (s.mode == MediaMode::Stopped)
                 s.positionMs = device->Position();
-            s.lengthMs = device->Length();
+            // Never the engine's: asking it would load it for a file only named at start.
+            if (const std::optional<qint64> length = device->knownLength())
+                s.lengthMs = *length;
         } catch (...) {
             // Not open: no length to tell.
         }

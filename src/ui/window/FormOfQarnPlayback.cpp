@@ -66,7 +66,12 @@ void TFormOfQarn::PlayClick() {
             IsPlaying = false;
         } else {
             setMenuCaption(Play1, qarn::msg::kPauseCaption.pick(GetLanguage()));
+            // A last file whose check did not answer at start is opened by this play: the bar
+            // learns its length now.
+            const bool lengthKnown = MediaPlayer1->knownLength().has_value();
             MediaPlayer1->Play();
+            if (!lengthKnown)
+                setPositionRange(MediaPlayer1->Length());
             Pause->show();
             IsPlaying = true;
         }

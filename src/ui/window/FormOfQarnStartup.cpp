@@ -185,7 +185,8 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
 }
 
 void TFormOfQarn::showReopened(const QString& fileName) {
-    setPositionRange(MediaPlayer1->Length());
+    // What the probe told; a length not known yet is set when the file is played.
+    setPositionRange(MediaPlayer1->knownLength().value_or(0));
     Label1->setToolTip(qarn::fileNameOf(fileName));
     TrayIcon->setToolTip(qarn::fileNameOf(fileName));
     setCurrentIndex(0);
