@@ -222,14 +222,18 @@ private slots:
     }
 
     // Plain X cuts the window to a shape; under a compositing manager the key's pixels are
-    // see-through instead (a window with an alpha channel). The user sees the same either way.
+    // see-through instead (a window with an alpha channel). The user sees the same either way,
+    // and at twice the scale too.
     void colourKeyLetsTheDesktopThrough_data() {
         QTest::addColumn<bool>("composited");
-        QTest::newRow("plain X") << false;
-        QTest::newRow("X with a compositing manager") << true;
+        QTest::addColumn<int>("scale");
+        QTest::newRow("plain X") << false << 1;
+        QTest::newRow("X with a compositing manager") << true << 1;
+        QTest::newRow("plain X, scale 2") << false << 2;
     }
     void colourKeyLetsTheDesktopThrough() {
         QFETCH(bool, composited);
+        QFETCH(int, scale);
         QProcess compositor;
         auto endCompositor = qScopeGuard([&] {
             compositor.terminate();
@@ -243,9 +247,13 @@ private slots:
             QVERIFY(compositor.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(x.compositingManager(), kPlayerWaitMs);
         }
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+        auto endScale = qScopeGuard([] { qunsetenv("QT_SCALE_FACTOR"); });
         x.setRootColour(qRgb(0x30, 0x70, 0xa0));
         PlayerSandbox box;
-        writeSettings(box, placed());
+        // The stored place is in the window's own (scaled) pixels.
+        writeSettings(box, "[Form]\nLeft=" + QByteArray::number(kLeft / scale) +
+                               "\nTop=" + QByteArray::number(kTop / scale) + '\n');
         auto player = box.start({});
         const Window w = mainWindow(player->processId());
         QVERIFY(w);
@@ -254,22 +262,24 @@ private slots:
         const QRgb desktop = x.pixel(QPoint(kLeft - 20, kTop - 20));
         const QPoint o = x.origin(w);
         QCOMPARE(o, QPoint(kLeft, kTop)); // no frame
+        const auto at = [&](int px, int py) { return o + QPoint(px, py) * scale; };
         // The default theme: Play at (1, 0), the exit button ending at 146, the label from 147
         // down from 26; the panel between them is in the key colour.
-        const QPoint panel = o + QPoint(150, 5);
+        const QPoint panel = at(150, 5);
         QTRY_COMPARE_WITH_TIMEOUT(x.pixel(panel), desktop, kPlayerWaitMs);
         QCOMPARE(x.pixel(o), desktop);
-        QTRY_VERIFY(shows(x, o + QPoint(1, 0), box.programDir() + "/thems/default/play.bmp"));
+        if (scale == 1)
+            QTRY_VERIFY(shows(x, at(1, 0), box.programDir() + "/thems/default/play.bmp"));
         // The play picture's own left-out corner shows the desktop too.
-        QCOMPARE(x.pixel(o + QPoint(1, 0)), desktop);
-        QVERIFY(x.pixel(o + QPoint(12, 11)) != desktop);
+        QCOMPARE(x.pixel(at(1, 0)), desktop);
+        QTRY_VERIFY(x.pixel(at(12, 11)) != desktop);
         // The position bar, from 23 down: its handle at the start is kept, the bar's background
         // beside the groove is not.
-        QVERIFY(x.pixel(o + QPoint(5, 27)) != desktop);
-        QCOMPARE(x.pixel(o + QPoint(143, 27)), desktop);
+        QVERIFY(x.pixel(at(5, 27)) != desktop);
+        QCOMPARE(x.pixel(at(143, 27)), desktop);
         // A click on the see-through panel reaches what lies below; on the button, the player.
         QVERIFY(x.topLevelAt(panel) != x.topLevel(w));
-        QCOMPARE(x.topLevelAt(o + QPoint(12, 11)), x.topLevel(w));
+        QCOMPARE(x.topLevelAt(at(12, 11)), x.topLevel(w));
         closePlayer(*player);
         x.setRootColour(qRgb(0, 0, 0));
     }
