@@ -4,9 +4,11 @@
 // the screen and out of the window manager's list until it is restored.
 #include "MediaFixtures.h"
 #include "PlayerProcess.h"
+#include "PrivateBus.h"
 #include "TestEnv.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
@@ -450,6 +452,103 @@ private slots:
         XSync(x.d, False);
         closePlayer(*player);
         x.setRootColour(qRgb(0, 0, 0));
+    }
+
+    // A StatusNotifier host (KDE's tray, waybar, GNOME's extension; here Debian's standalone one
+    // on a bus of the test's own) takes the icon; it has no double click: its activation plays
+    // and pauses, and brings back a window hidden in the tray.
+    void statusNotifierTrayPlaysAndRestores() {
+        if (findTool("status-notifier-watcher").isEmpty() ||
+            findTool("gtk-sni-tray-standalone").isEmpty())
+            QSKIP("needs status-notifier-watcher and gtk-sni-tray-standalone (the test command "
+                  "installs them)");
+        PrivateBus bus;
+        QVERIFY2(bus.start(), qPrintable(bus.errorString()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        auto busGet = [&](const QString& dest, const QString& path, const QString& iface,
+                          const QString& property) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start("dbus-send", {"--session", "--print-reply", "--dest=" + dest, path,
+                                  "org.freedesktop.DBus.Properties.Get", "string:" + iface,
+                                  "string:" + property});
+            p.waitForFinished(kPlayerWaitMs);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        auto watcherGet = [&](const QString& property) {
+            return busGet("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                          "org.kde.StatusNotifierWatcher", property);
+        };
+        QProcess watcher, host;
+        for (QProcess* p : {&watcher, &host}) {
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            p->setStandardErrorFile(QProcess::nullDevice());
+        }
+        auto endHost = qScopeGuard([&] {
+            for (QProcess* p : {&host, &watcher}) {
+                p->terminate();
+                if (!p->waitForFinished(10000))
+                    p->kill();
+            }
+        });
+        watcher.start("status-notifier-watcher", {});
+        QTRY_VERIFY_WITH_TIMEOUT(watcherGet("IsStatusNotifierHostRegistered").contains("false"),
+                                 kPlayerWaitMs);
+        host.start("gtk-sni-tray-standalone", {});
+        QTRY_VERIFY_WITH_TIMEOUT(watcherGet("IsStatusNotifierHostRegistered").contains("true"),
+                                 kPlayerWaitMs);
+
+        QTemporaryDir media;
+        const QString wav = writeWav(media.filePath("tone.wav"), 60000);
+        PlayerSandbox box;
+        // The last file, reopened and not played: the icon's tip is its name.
+        writeSettings(box, placed("[Init]\nLastFile=" + QFile::encodeName(wav) + '\n'));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        auto player = box.start({});
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const Window w = mainWindow(player->processId());
+        QVERIFY(w);
+        const QString thems = box.programDir() + "/thems/default/";
+        const QPoint play = x.origin(w) + QPoint(1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
+
+        // The item is on the bus, its tip the file's name, and shown by the host.
+        const QRegularExpression service(QStringLiteral("string \"(:[0-9.]+)"));
+        auto itemOnBus = [&] {
+            return service.match(watcherGet("RegisteredStatusNotifierItems")).captured(1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!itemOnBus().isEmpty(), kPlayerWaitMs);
+        const QString item = itemOnBus();
+        QTRY_VERIFY(busGet(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ToolTip")
+                        .contains("tone.wav"));
+        Window hostWindow = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (hostWindow = Window(windowsOf(host.processId()).value(0).toULong())) != 0,
+            kPlayerWaitMs);
+        auto activate = [&] {
+            const QSize size = x.size(hostWindow);
+            xdotool({"mousemove", "--window", QString::number(hostWindow),
+                     QString::number(size.width() / 2), QString::number(size.height() / 2), "click",
+                     "1"});
+        };
+        // Activation plays, then pauses, and the window stays as it is.
+        activate();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
+        activate();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
+        QVERIFY(x.viewable(w));
+        // Minimized into the tray, activation brings the window back, still paused.
+        xdotool({"windowactivate", "--sync", QString::number(w), "key", "ctrl+m"});
+        QTRY_VERIFY(!x.viewable(w));
+        activate();
+        QTRY_VERIFY_WITH_TIMEOUT(x.viewable(w), kPlayerWaitMs);
+        QVERIFY(shows(x, play, thems + "play.bmp"));
+        // And then plays again.
+        activate();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
+        closePlayer(*player);
     }
 
     void trayIconPlaysRestoresAndMinimizeLeavesTheTaskbar() {

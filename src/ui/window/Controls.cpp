@@ -4,6 +4,10 @@
 #include "ui/window/Pictures.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -173,13 +177,33 @@ PlayerTrayIcon::PlayerTrayIcon(const QIcon& icon, QObject* parent) : QSystemTray
     connect(&m_pendingClick, &QTimer::timeout, this, &PlayerTrayIcon::clicked);
     // The first click of a double click arrives as a click of its own.
     connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
-        if (reason == Trigger) {
+        if (reason == Trigger && m_statusNotifier) {
+            emit activatedByHost();
+        } else if (reason == Trigger) {
             m_pendingClick.start(QApplication::doubleClickInterval());
         } else if (reason == DoubleClick) {
             m_pendingClick.stop();
             emit doubleClicked();
         }
     });
+}
+
+// A bus that does not answer must not hold the window up.
+constexpr int kHostQuestionMs = 1000;
+
+void PlayerTrayIcon::showInTray() {
+    // Qt shows the icon as a StatusNotifierItem exactly when a host has registered with the
+    // session's watcher, and as an XEmbed icon otherwise.
+    const QDBusReply<QDBusVariant> host = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                       QStringLiteral("/StatusNotifierWatcher"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("Get"))
+            << QStringLiteral("org.kde.StatusNotifierWatcher")
+            << QStringLiteral("IsStatusNotifierHostRegistered"),
+        QDBus::Block, kHostQuestionMs);
+    m_statusNotifier = host.isValid() && host.value().variant().toBool();
+    show();
 }
 
 void PlayerTrayIcon::setToolTip(const QString& tip) {

@@ -106,20 +106,26 @@ private:
 
 // The notification-area icon. A click is reported once the double-click time has passed
 // without a second click, so a double click is only a double click; the tip takes only a text
-// that differs from it and is shorter than 64 characters.
+// that differs from it and is shorter than 64 characters. Shown to a StatusNotifier host (the
+// tray of KDE, waybar, GNOME's extension), it is activated instead, never double-clicked.
 class PlayerTrayIcon : public QSystemTrayIcon {
     Q_OBJECT
 public:
     PlayerTrayIcon(const QIcon& icon, QObject* parent);
     // Hides QSystemTrayIcon::setToolTip: every caller holds this class.
     void setToolTip(const QString& tip);
+    // Shows it, to a StatusNotifier host when the session has one (as Qt chooses too).
+    void showInTray();
+    bool shownToStatusNotifierHost() const { return m_statusNotifier; }
 
 signals:
     void clicked();
     void doubleClicked();
+    void activatedByHost(); // a StatusNotifier host's activation: it has no double click
 
 private:
     QTimer m_pendingClick;
+    bool m_statusNotifier = false;
 };
 
 } // namespace qarn

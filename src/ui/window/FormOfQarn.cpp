@@ -400,7 +400,7 @@ void TFormOfQarn::createComponents() {
     // Looking up the tray host can take a while; the window comes first.
     QTimer::singleShot(0, TrayIcon, [this] {
         if (QSystemTrayIcon::isSystemTrayAvailable())
-            TrayIcon->show();
+            TrayIcon->showInTray();
     });
 }
 
@@ -545,6 +545,16 @@ void TFormOfQarn::bindHandlers() {
             [this] { guarded([&] { PlayClick(); }); });
     connect(TrayIcon, &qarn::PlayerTrayIcon::doubleClicked, this,
             [this] { guarded([&] { TrayRestore(); }); });
+    // A StatusNotifier host has no double click: its activation brings back a window hidden in
+    // the tray, and plays or pauses otherwise.
+    connect(TrayIcon, &qarn::PlayerTrayIcon::activatedByHost, this, [this] {
+        guarded([&] {
+            if (m_inTray)
+                TrayRestore();
+            else
+                PlayClick();
+        });
+    });
     // New tick marks for a new length, and the handles where they now stand.
     connect(TrackBar1, &QSlider::rangeChanged, this, [this] { keyShapeChanged(); });
     for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3}) {
