@@ -24,6 +24,7 @@ namespace {
 // Where the tests put the player: clear of the other tests' windows and of the tray.
 constexpr int kLeft = 900;
 constexpr int kTop = 640;
+constexpr int kGtkDoubleClickMs = 400;
 
 class XDisplay {
 public:
@@ -200,12 +201,6 @@ void writeSettings(const PlayerSandbox& box, const QByteArray& text) {
 QByteArray placed(const QByteArray& more = {}) {
     return "[Form]\nLeft=" + QByteArray::number(kLeft) + "\nTop=" + QByteArray::number(kTop) +
            '\n' + more;
-}
-
-void closePlayer(QProcess& p) {
-    p.terminate();
-    QVERIFY(p.waitForFinished(kPlayerWaitMs));
-    QCOMPARE(p.exitCode(), 0);
 }
 
 } // namespace
@@ -528,6 +523,9 @@ private slots:
             (hostWindow = Window(windowsOf(host.processId()).value(0).toULong())) != 0,
             kPlayerWaitMs);
         auto activate = [&] {
+            // Two clicks within the host's double-click time (GTK's 400 ms) are one double
+            // click to it, which it does not pass on: the clicks are a user's, apart.
+            QTest::qWait(kGtkDoubleClickMs + 200);
             const QSize size = x.size(hostWindow);
             xdotool({"mousemove", "--window", QString::number(hostWindow),
                      QString::number(size.width() / 2), QString::number(size.height() / 2), "click",

@@ -59,11 +59,6 @@ class TestE2eMpris : public QObject {
         }
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-    void close(QProcess& p) {
-        p.terminate();
-        QVERIFY(p.waitForFinished(kPlayerWaitMs));
-        QCOMPARE(p.exitCode(), 0);
-    }
 
 private slots:
     void initTestCase() {
@@ -149,7 +144,7 @@ private slots:
         }
         ctl(box, {"shuffle", "On"});
         QCOMPARE(ctl(box, {"shuffle"}), QString("On"));
-        close(*player);
+        closePlayer(*player);
         // The menu's ticks are what the settings keep at close.
         const qarn::ProfileFile ini = qarn::loadProfile(box.programDir() + "/qarn-player.INI");
         QCOMPARE(ini.readBool(u"Init", u"Repeat", false), true);
@@ -236,7 +231,7 @@ private slots:
             ctl(box, {"metadata", "--format", "{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}"}),
             QString::fromUtf8("Песня|The Band|Live"), kPlayerWaitMs);
         QCOMPARE(ctl(box, {"metadata", "xesam:url"}), url);
-        close(*player);
+        closePlayer(*player);
         QVERIFY(removeTree(media.path())); // QTemporaryDir cannot name the file
     }
 

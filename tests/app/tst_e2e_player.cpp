@@ -113,13 +113,6 @@ bool waitForWindow(qint64 pid) {
     return false;
 }
 
-void closePlayer(QProcess& p) {
-    p.terminate(); // closes the window the normal way
-    QVERIFY(p.waitForFinished(15000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 0);
-}
-
 } // namespace
 
 class TestE2ePlayer : public QObject {

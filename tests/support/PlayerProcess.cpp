@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -93,6 +94,13 @@ QStringList xdotoolSearch(const QStringList& args) {
 QStringList visibleWindows(qint64 pid, const QString& title) {
     return xdotoolSearch(
         {"--all", "--onlyvisible", "--pid", QString::number(pid), "--name", '^' + title + '$'});
+}
+
+void closePlayer(QProcess& p) {
+    p.terminate(); // closes the window the normal way
+    QVERIFY(p.waitForFinished(kPlayerWaitMs));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
 }
 
 bool haveDisplay() {

@@ -50,6 +50,8 @@ QStringList visibleWindows(qint64 pid, const QString& title = "Qarn_player");
 // pactl's output for these arguments, trimmed; empty when the sound server does not answer.
 QString pactl(const QStringList& args);
 
+// Ends a copy the way closing its window does, and checks it ended cleanly (exit code 0).
+void closePlayer(QProcess& p);
 // True when an X display is there to run the real program on.
 bool haveDisplay();
 
