@@ -20,7 +20,7 @@ test_pkgs=(
   weston xwayland qt6-wayland
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber ffmpeg
   desktop-file-utils appstream dbus playerctl debhelper lintian
-  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils at-spi2-core python3-pyatspi
 )
 fuzz_pkgs=(clang-14 libfuzzer-14-dev)
 pkgs=("${build_pkgs[@]}")

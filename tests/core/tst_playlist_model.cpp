@@ -244,6 +244,40 @@ private slots:
         QVERIFY(model.PathList().isEmpty());
     }
 
+    // Only the current entry carries the mark a reader says, and it stays on that entry.
+    void currentMarkFollowsItsEntry() {
+        PlaylistModel model;
+        model.appendBlock(numberedPaths(5));
+        model.setCurrentMark(QStringLiteral("current"));
+        auto marked = [&] {
+            QList<int> rows;
+            for (int r = 0; r < model.rowCount(); ++r)
+                if (model.data(model.index(r), Qt::AccessibleDescriptionRole).isValid())
+                    rows << r;
+            return rows;
+        };
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.markCurrent(3);
+        QCOMPARE(marked(), QList<int>{3});
+        QCOMPARE(model.data(model.index(3), Qt::AccessibleDescriptionRole).toString(), "current");
+        model.markCurrent(1);
+        QCOMPARE(marked(), QList<int>{1});
+        QCOMPARE(changed.count(), 3); // on 3; off 3, on 1
+        const QString entry = model.entry(1);
+        model.RemoveEntry(0);
+        QCOMPARE(marked(), QList<int>{0});
+        QCOMPARE(model.entry(0), entry);
+        model.AppendPath("/m/new.mp3");
+        QCOMPARE(marked(), QList<int>{0});
+        model.RemoveEntry(0);
+        QCOMPARE(marked(), QList<int>{});
+        model.markCurrent(2);
+        model.replaceAll({"/x/y.wav"});
+        QCOMPARE(marked(), QList<int>{});
+        model.markCurrent(7); // outside the list: none
+        QCOMPARE(model.markedRow(), -1);
+    }
+
     void indexOutsideListThrows_data() {
         QTest::addColumn<int>("index");
         QTest::newRow("negative") << -1;

@@ -44,9 +44,28 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
         return displayName(path);
     case kPathRole:
         return path;
+    case Qt::AccessibleDescriptionRole:
+        if (index.row() == current_.row())
+            return currentMark_;
+        return {};
     default:
         return {};
     }
+}
+
+void PlaylistModel::markCurrent(int row) {
+    const int before = current_.row();
+    current_ =
+        row >= 0 && row < count() ? QPersistentModelIndex(index(row)) : QPersistentModelIndex();
+    for (int changed : {before, current_.row()})
+        if (changed >= 0 && before != current_.row())
+            emit dataChanged(index(changed), index(changed), {Qt::AccessibleDescriptionRole});
+}
+
+void PlaylistModel::setCurrentMark(const QString& mark) {
+    currentMark_ = mark;
+    if (current_.isValid())
+        emit dataChanged(current_, current_, {Qt::AccessibleDescriptionRole});
 }
 
 const QString& PlaylistModel::entry(int i) const {

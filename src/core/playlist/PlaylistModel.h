@@ -3,6 +3,7 @@
 
 #include <QAbstractListModel>
 #include <QItemSelection>
+#include <QPersistentModelIndex>
 #include <QStringList>
 
 namespace qarn {
@@ -13,7 +14,8 @@ namespace qarn {
 class PlaylistModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // DisplayRole gives the file name; kPathRole the full path.
+    // DisplayRole gives the file name; kPathRole the full path; AccessibleDescriptionRole the
+    // current entry's mark, which a screen reader says after its name.
     static constexpr int kPathRole = Qt::UserRole;
 
     explicit PlaylistModel(QObject* parent = nullptr);
@@ -48,8 +50,15 @@ public:
     // list is empty or *caret was -1.
     int DeleteSelectedEntries(const QItemSelection& selection, int* caret = nullptr);
 
+    // The entry marked as current (-1: none); the mark follows it as rows before it come and go.
+    void markCurrent(int row);
+    int markedRow() const { return current_.row(); }
+    void setCurrentMark(const QString& mark);
+
 private:
     QStringList paths_;
+    QPersistentModelIndex current_;
+    QString currentMark_;
 };
 
 } // namespace qarn

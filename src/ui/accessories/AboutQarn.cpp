@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 
 namespace {
@@ -109,6 +110,9 @@ TAboutQarn::TAboutQarn(QWidget* parent)
     Mail->installEventFilter(this);
     Site->installEventFilter(this);
     connect(OKHideIt, &QPushButton::clicked, this, &TAboutQarn::OKHideItClick);
+    // A box closes with Escape, as dialogs do.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TAboutQarn::OKHideItClick);
 }
 
 QString TAboutQarn::mailAddress() {

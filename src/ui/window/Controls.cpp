@@ -19,6 +19,12 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     // Hovering counts as a move, not only a drag with a button held.
     setMouseTracking(true);
+    // Reached by Tab only: a click must not take the focus from where the user left it.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PictureBox::press() {
+    emit clicked();
 }
 
 void PictureBox::setPicture(const QPixmap& picture) {
@@ -33,6 +39,37 @@ void PictureBox::paintEvent(QPaintEvent*) {
         return;
     QPainter p(this);
     p.drawPixmap(0, 0, m_picture);
+    if (focusMarkShown()) {
+        // Black dashes on white show on any theme's picture.
+        const QRect mark = focusMark();
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRect(mark);
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(mark);
+    }
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat() &&
+        (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept();
+        press();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void PictureBox::focusInEvent(QFocusEvent* e) {
+    // Marked when the keyboard brought the focus, as toolkits mark focus: a window that gets
+    // the focus on activation looks as it always has.
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* e) {
+    update();
+    QWidget::focusOutEvent(e);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
@@ -67,7 +104,7 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
     m_next->setArrowType(Qt::RightArrow);
     for (QToolButton* b : {m_prev, m_next}) {
         b->setAutoRaise(false);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setAutoRepeat(true);
     }
     connect(m_prev, &QToolButton::clicked, this, [this] { step(-1); });

@@ -20,6 +20,11 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
     void setPicture(const QPixmap& picture);
     QPixmap picture() const { return m_picture; }
+    // What a click, Space or Enter on it, or a reader's press action does.
+    void press();
+    // The dotted frame drawn while it has the keyboard focus.
+    QRect focusMark() const { return rect().adjusted(1, 1, -2, -2); }
+    bool focusMarkShown() const { return hasFocus() && m_keyboardFocus; }
 
 signals:
     void clicked();
@@ -30,10 +35,14 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     QPixmap m_picture;
     bool m_pressed = false;
+    bool m_keyboardFocus = false;
 };
 
 // Where a compositor draws the window, the colour key is made of see-through pixels rather than

@@ -1,6 +1,7 @@
 // The main window's controls, menu, components and the wiring of their events.
 #include "ui/window/FormOfQarn.h"
 
+#include "core/language/Spoken.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/theme/ThemeScheme.h"
 #include "media/MediaDevice.h"
@@ -9,6 +10,7 @@
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileDialogs.h"
+#include "ui/window/Accessible.h"
 #include "ui/window/ActiveWindow.h"
 #include "ui/window/Colours.h"
 #include "ui/window/Pictures.h"
@@ -23,11 +25,13 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyledItemDelegate>
@@ -111,6 +115,7 @@ TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
     move(329, 111);
     resize(355, 310);
 
+    qarn::installAccessibleControls();
     createControls();
     createMenu();
     createComponents();
@@ -180,6 +185,10 @@ void TFormOfQarn::createControls() {
     Exity->setToolTip(QStringLiteral("Exit"));
 
     TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
+    // Before any value is set: a reader may ask for the bar from its first change.
+    qarn::setSpokenValue(TrackBar1, [this](int value) {
+        return qarn::spokenPosition(value, TrackBar1->maximum(), GetLanguage());
+    });
     place(TrackBar1, "TrackBar1", 0, 27, 129, 29);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(1);
@@ -229,16 +238,25 @@ void TFormOfQarn::createControls() {
     setColours(Button1, QColor(), storedColour(kButton1Text));
 
     TrackBar2 = new QSlider(Qt::Vertical, Panel1);
+    // The window's opacity is the value over 255.
+    qarn::setSpokenValue(TrackBar2, [](int value) { return qarn::spokenPercent(value, 0, 255); });
     place(TrackBar2, "TrackBar2", 176, 0, 25, 65);
     TrackBar2->setRange(15, 255);
+    TrackBar2->setSingleStep(13); // 5 % of full opacity
+    TrackBar2->setPageStep(13);
     TrackBar2->setValue(255);
     TrackBar2->setTickPosition(QSlider::NoTicks);
     TrackBar2->setCursor(Qt::SplitVCursor);
     TrackBar2->hide();
 
     TrackBar3 = new QSlider(Qt::Horizontal, Panel1);
+    qarn::setSpokenValue(TrackBar3, [this](int value) {
+        return qarn::spokenPercent(value, TrackBar3->minimum(), TrackBar3->maximum());
+    });
     place(TrackBar3, "TrackBar3", 176, 0, 73, 25);
     TrackBar3->setRange(0, 65535);
+    TrackBar3->setSingleStep(3277); // 5 %
+    TrackBar3->setPageStep(3277);
     TrackBar3->setValue(100);
     TrackBar3->setTickPosition(QSlider::NoTicks);
     TrackBar3->setCursor(Qt::SplitHCursor);
@@ -264,6 +282,39 @@ void TFormOfQarn::createControls() {
          {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(Label1), PlayList->viewport(),
           static_cast<QWidget*>(Panel3), static_cast<QWidget*>(GroupBox1)})
         w->installEventFilter(this);
+    // Escape leaves the help and the theme chooser from any of their controls; how the focus
+    // came to a control decides whether the colour key may cut it.
+    for (QWidget* w :
+         {static_cast<QWidget*>(HelpText), static_cast<QWidget*>(Button2),
+          static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(Button1),
+          static_cast<QWidget*>(Tracks->prevButton()), static_cast<QWidget*>(Tracks->nextButton())})
+        w->installEventFilter(this);
+
+    // Tab goes through the controls as a user reads them: playing, choosing, the bars, the
+    // window, the list. Hidden ones are passed over.
+    const QList<QWidget*> order{Play,
+                                Pause,
+                                Stop,
+                                Eject,
+                                CdEject,
+                                Tracks->prevButton(),
+                                Tracks->nextButton(),
+                                TrackBar1,
+                                VolumeT,
+                                TrackBar3,
+                                Image1,
+                                TrackBar2,
+                                RepeatF,
+                                RepeatT,
+                                Minimity,
+                                Exity,
+                                PlayList,
+                                DirectoryListBox1,
+                                Button1,
+                                HelpText,
+                                Button2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFormOfQarn::createMenu() {
@@ -389,6 +440,13 @@ void TFormOfQarn::createComponents() {
     MediaPlayer1->setCdDevice(m_startup.cdDevice);
     connect(MediaPlayer1, &MediaDevice::stoppedOnItsOwn, this, &TFormOfQarn::markNotPlaying);
 
+    // The context menu from the keyboard: the Menu key opens it through Qt; Shift+F10 here.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* at = focusWidget() ? focusWidget() : this;
+        PopupMenu1->popup(at->mapToGlobal(at->rect().center()));
+    });
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(100);
@@ -495,6 +553,22 @@ void TFormOfQarn::bindHandlers() {
             [this] { guarded([&] { Image1MouseMove(); }); });
     connect(VolumeT, &qarn::PictureBox::mouseMoved, this,
             [this] { guarded([&] { VolumeTMouseMove(); }); });
+    // Pressed from the keyboard or a reader, the two pictures that show a bar on hover show it
+    // and hand it the focus, for the arrows.
+    connect(Image1, &qarn::PictureBox::clicked, this, [this] {
+        guarded([&] {
+            Image1MouseMove();
+            if (Image1->hasFocus())
+                TrackBar2->setFocus(Qt::TabFocusReason);
+        });
+    });
+    connect(VolumeT, &qarn::PictureBox::clicked, this, [this] {
+        guarded([&] {
+            VolumeTMouseMove();
+            if (VolumeT->hasFocus())
+                TrackBar3->setFocus(Qt::TabFocusReason);
+        });
+    });
     connect(Tracks, &qarn::UpDownArrows::clicked, this,
             [this](qarn::UpDownArrows::Button b) { guarded([&] { TracksClick(b); }); });
     connect(Exity, &QToolButton::clicked, this, [this] { guarded([&] { ExityClick(); }); });
@@ -504,6 +578,8 @@ void TFormOfQarn::bindHandlers() {
             [this] { guarded([&] { TrackBar2Change(); }); });
     connect(TrackBar3, &QSlider::valueChanged, this,
             [this] { guarded([&] { TrackBar3Change(); }); });
+    connect(PlayList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { Playlist->markCurrent(current.row()); });
     connect(PlayList, &QListView::doubleClicked, this,
             [this] { guarded([&] { PlayListDblClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
@@ -561,6 +637,11 @@ void TFormOfQarn::bindHandlers() {
         connect(slider, &QSlider::valueChanged, this, [this] { keyHandleMoved(); });
         connect(slider, &QSlider::sliderMoved, this, [this] { keyHandleMoved(); });
     }
+    // The focused control is kept out of the colour key's cut.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+            keyShapeChanged();
+    });
     // Qt's windows losing the focus to the engine's video window leave the player active: the
     // window manager says when the focus goes to another program's window.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -617,6 +698,10 @@ bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
+        // Pause shows over Play while playing: one of the two is the button.
+        if (watched == Pause)
+            playButtonSwapped();
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
         if (watched->parent() == Panel1)
@@ -624,6 +709,32 @@ bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
         if (watched == Panel1 || isContentOfPanels(watched))
             keyShapeChanged();
         break;
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape && (watched == HelpText || watched == Button2)) {
+            qarn::guarded([&] { Button2Click(); });
+            return true;
+        }
+        if (key == Qt::Key_Escape && (watched == DirectoryListBox1 || watched == Button1)) {
+            Panel3->hide(); // left as it was: no theme applied
+            return true;
+        }
+        if (watched == TrackBar1) {
+            const int step = key == Qt::Key_Right || key == Qt::Key_Up    ? +1
+                             : key == Qt::Key_Left || key == Qt::Key_Down ? -1
+                                                                          : 0;
+            if (step != 0) {
+                qarn::guarded([&] { seekByKeys(step * kKeySeekMs); });
+                return true;
+            }
+        }
+        break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: // a press soon after a click
     case QEvent::MouseMove:
@@ -642,6 +753,19 @@ bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
         break;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void TFormOfQarn::playButtonSwapped() {
+    const bool paused = !Pause->isVisible();
+    const bool hadFocus = Play->hasFocus() || Pause->hasFocus();
+    const bool marked = Play->focusMarkShown() || Pause->focusMarkShown();
+    Play->setProperty(qarn::kCoveredProperty, !paused);
+    Play->setFocusPolicy(paused ? Qt::TabFocus : Qt::NoFocus);
+    qarn::PictureBox* shown = paused ? Play : Pause;
+    // The keyboard stays on the button; a reader hears what it does now.
+    if (hadFocus)
+        shown->setFocus(marked ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    qarn::announceNameChange(shown);
 }
 
 void TFormOfQarn::Panel2MouseDown(QWidget* sender, QMouseEvent* event) {

@@ -200,6 +200,9 @@ public:
     void ExityClick();
     void Exit1Click();
     void TrackBar1Change();
+    // The position bar's arrow keys: a file plays on from the new place.
+    void seekByKeys(qint64 delta);
+    static constexpr qint64 kKeySeekMs = 5000;
     void TrackBar2Change();
     void TrackBar3Change();
     void Panel2MouseDown(QWidget* sender, QMouseEvent* event);
@@ -317,6 +320,10 @@ private:
     // The sliders' handles where they stand now; the shape is made again when one moves.
     QList<QRect> currentHandles() const;
     void keyHandleMoved();
+    // Keeps the keyboard and a screen reader on whichever of Play and Pause is shown.
+    void playButtonSwapped();
+    // The time-left label read with the name of the file playing; says so when either changes.
+    void updateSpokenStatus();
     bool isContentOfPanels(const QObject* o) const;
     // Whether a tray icon is there to stand for the window while it is hidden.
     bool trayHoldsTheWindow() const;
@@ -358,6 +365,8 @@ private:
     bool m_colourKey = false;
     bool m_keyShapePending = false;
     int m_keyShapeUpdates = 0;
+    // The focus came by Tab or Shift+Tab (and is shown so), not by a click or activation.
+    bool m_keyboardFocus = false;
     QList<QRect> m_keyHandles;              // as the present shape keeps them
     qarn::KeyEraser* m_keyEraser = nullptr; // only where a compositor draws the window
     std::optional<qarn::ChosenAhead> m_chosenAhead;

@@ -5,6 +5,8 @@
 #include "ui/accessories/AccessoryWindows.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 void TFormOfQarn::Shownotes1Click() {
     namespace msg = qarn::msg;
@@ -15,6 +17,8 @@ void TFormOfQarn::Shownotes1Click() {
         return;
     }
     setMenuCaption(Shownotes1, msg::kHideNotesCaption.pick(GetLanguage()));
+    // Named for a screen reader in the language of the moment, as the captions are.
+    notes->NoteText->setAccessibleName(qarn::BiText{"Notes", "Заметки"}.pick(GetLanguage()));
     notes->show();
     // Restore does nothing to a window that is not minimized.
     if (IsMinimized)
@@ -31,6 +35,7 @@ void TFormOfQarn::Showcalc1Click() {
     }
     setMenuCaption(Showcalc1, msg::kHideCalcCaption.pick(GetLanguage()));
     calc->IsEnglish = GetLanguage();
+    calc->Disp->setAccessibleName(qarn::BiText{"Calculation", "Вычисление"}.pick(GetLanguage()));
     calc->show();
     // Restore does nothing to a window that is not minimized.
     if (IsMinimized)

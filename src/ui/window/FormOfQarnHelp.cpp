@@ -5,12 +5,15 @@
 #include "ui/accessories/AboutQarn.h"
 
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 // The window follows the panel's visibility through its automatic sizing; its text comes from
 // LangCh, so opening and closing keep whatever the user typed into it.
 void TFormOfQarn::NQarnplayerhelp1Click() {
     GroupBox1->show();
+    // The keyboard goes to the text: arrows scroll it, Escape leaves it.
+    HelpText->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormOfQarn::Button2Click() {

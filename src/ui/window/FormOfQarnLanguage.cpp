@@ -3,17 +3,23 @@
 
 #include "core/language/Bilingual.h"
 #include "core/language/HelpText.h"
+#include "core/language/Spoken.h"
 #include "core/paths/ProgramDir.h"
+#include "core/playlist/PlaylistModel.h"
 #include "platform/Files.h"
 #include "ui/Windows.h"
 #include "ui/accessories/Calculator.h"
 #include "ui/accessories/Notes.h"
+#include "ui/window/Accessible.h"
 
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -100,6 +106,26 @@ void TFormOfQarn::LangCh() {
     hint(Image1, {"Transparent", "Прозрачность"});
     hint(Minimity, {"Minimize", "Свернуть"});
     hint(Exity, {"Exit", "Выход"});
+
+    // What a screen reader says for controls that show no text of their own; the picture
+    // buttons are named by their hints.
+    namespace spoken = qarn::spoken;
+    auto name = [english](QWidget* control, const BiText& text) {
+        control->setAccessibleName(text.pick(english));
+    };
+    name(Exity, {"Exit", "Выход"});
+    name(Tracks->prevButton(), spoken::kPreviousTrack);
+    name(Tracks->nextButton(), spoken::kNextTrack);
+    name(TrackBar1, spoken::kPosition);
+    name(TrackBar2, spoken::kOpacity);
+    name(TrackBar3, spoken::kVolume);
+    name(PlayList, spoken::kPlaylist);
+    name(DirectoryListBox1, {"Select theme", "Выбор темы"});
+    Label1->setAccessibleDescription(spoken::kTimeLeft.pick(english));
+    Playlist->setCurrentMark(spoken::kCurrentEntry.pick(english));
+    for (QWidget* picture :
+         {Play, Pause, Stop, CdEject, Eject, RepeatF, RepeatT, VolumeT, Image1, Minimity})
+        qarn::announceNameChange(picture);
 
     // Last, so a missing file leaves every caption switched; the memo keeps its lines then.
     const QString helpFile =

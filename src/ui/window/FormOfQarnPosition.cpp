@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSystemTrayIcon>
 
@@ -18,12 +19,27 @@
 #include <cstdlib>
 #include <utility>
 
+void TFormOfQarn::updateSpokenStatus() {
+    const QString time = Label1->text().simplified();
+    const QString file = Label1->toolTip();
+    const QString said = file.isEmpty() || time.isEmpty() ? file + time : file + ", " + time;
+    // Changed only with the file or the whole minutes: a reader is not told every tick.
+    if (Label1->accessibleName() != said)
+        Label1->setAccessibleName(said);
+}
+
 void TFormOfQarn::Timer1Timer() {
+    updateSpokenStatus();
     // The two bars hide on the eleventh tick after they were last shown or used.
     if (TransparencyBarIdle < 10)
         ++TransparencyBarIdle;
     else
         TrackBar2->hide();
+    // A bar the keyboard is on stays until the focus leaves it.
+    if (TrackBar2->hasFocus())
+        TransparencyBarIdle = 0;
+    if (TrackBar3->hasFocus())
+        VolumeBarIdle = 0;
     if (VolumeBarIdle < 10)
         ++VolumeBarIdle;
     else
@@ -124,6 +140,25 @@ void TFormOfQarn::chooseAhead(qint64 millisecondsLeft) {
         m_chosenAhead = std::move(chosen);
     } catch (const EMCIDeviceError&) {
         // Opened at the end instead, where a refusal is handled as ever.
+    }
+}
+
+void TFormOfQarn::seekByKeys(qint64 delta) {
+    // The CD's positions are packed track times: its bar moves by the track arrows.
+    if (m_engineLoading || !MediaPlayer1->isOpen() || MediaPlayer1->DeviceType() == dtCDAudio)
+        return;
+    try {
+        const qint64 length = MediaPlayer1->Length();
+        const qint64 to = std::clamp<qint64>(MediaPlayer1->Position() + delta, 0, length);
+        // Seeking leaves the engine paused; a playing file plays on from the new place.
+        MediaPlayer1->setPosition(to);
+        if (IsPlaying)
+            MediaPlayer1->Play();
+        const QSignalBlocker shownOnly(TrackBar1);
+        TrackBar1->setValue(int(std::clamp<qint64>(to, 0, TrackBar1->maximum())));
+        keyHandleMoved();
+    } catch (const EMCIDeviceError&) {
+        qarn::showMessage(qarn::msg::kCannotRewind.pick(GetLanguage()));
     }
 }
 

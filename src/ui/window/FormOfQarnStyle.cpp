@@ -4,6 +4,7 @@
 #include "core/theme/KeyShape.h"
 #include "core/theme/ThemeScheme.h"
 #include "ui/window/Colours.h"
+#include "ui/window/Controls.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -167,6 +168,19 @@ void TFormOfQarn::updateKeyShape() {
     m_keyHandles = currentHandles();
     for (const QRect& handle : m_keyHandles)
         shape += handle;
+    // Where the keyboard is, is never cut away: a picture's dotted frame, another control whole.
+    QWidget* focused = focusWidget();
+    if (m_keyboardFocus && focused && focused != this && isAncestorOf(focused) &&
+        focused->isVisibleTo(this)) {
+        const QRect whole = unclippedRect(focused, this);
+        if (auto* picture = qobject_cast<qarn::PictureBox*>(focused)) {
+            const QRect mark = picture->focusMark().translated(whole.topLeft());
+            if (picture->focusMarkShown())
+                shape += QRegion(mark.adjusted(0, 0, 1, 1)) - QRegion(mark.adjusted(1, 1, 0, 0));
+        } else {
+            shape += whole;
+        }
+    }
     // An empty mask would show the whole window: keep a pixel instead.
     setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
     if (m_keyEraser) {

@@ -7,6 +7,7 @@
 #include "core/theme/ThemeLayout.h"
 #include "core/theme/ThemeScheme.h"
 #include "platform/PlayerFiles.h"
+#include "ui/window/Controls.h"
 #include "ui/window/Pictures.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ void TFormOfQarn::layOutTheme(int space) {
 void TFormOfQarn::Themes1Click() {
     // The window grows to take the chooser in by itself.
     Panel3->show();
+    DirectoryListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormOfQarn::Button1Click() {
