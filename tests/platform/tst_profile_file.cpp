@@ -230,6 +230,45 @@ private slots:
         QCOMPARE(back.lastFile, QString()); // stored empty, read empty: not the default
     }
 
+    // A path the file cannot hold (a theme folder or a file named with a line break) is stored
+    // empty, and the settings after it are stored still.
+    void unstorablePathsDoNotCostTheRest_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("lastFile");
+        QTest::addColumn<QString>("storedTheme");
+        QTest::addColumn<QString>("storedLastFile");
+        QTest::newRow("theme with LF") << "/t/two\nlines/"
+                                       << "/m/a.wav"
+                                       << ""
+                                       << "/m/a.wav";
+        QTest::newRow("theme with CR") << "/t/two\rlines/"
+                                       << "/m/a.wav"
+                                       << ""
+                                       << "/m/a.wav";
+        QTest::newRow("last file with a zero") << "/t/" << QString("/m/a\0b.wav", 11) << "/t/"
+                                               << "";
+        QTest::newRow("both") << "/t/\n"
+                              << "/m/\n"
+                              << ""
+                              << "";
+    }
+    void unstorablePathsDoNotCostTheRest() {
+        QFETCH(QString, theme);
+        QFETCH(QString, lastFile);
+        QFETCH(QString, storedTheme);
+        QFETCH(QString, storedLastFile);
+        PlayerSettings s;
+        s.theme = theme;
+        s.lastFile = lastFile;
+        s.hidePl = s.engLang = false;
+        ProfileFile ini = load("[Init]\nLastFile=/old.wav\n[Color]\nTheme=/old/\n");
+        s.writeRemaining(ini);
+        QCOMPARE(ini.readString(u"Color", u"Theme", "x"), storedTheme);
+        QCOMPARE(ini.readString(u"Init", u"LastFile", "x"), storedLastFile);
+        QCOMPARE(ini.readBool(u"Init", u"HidePl", true), false);
+        QCOMPARE(ini.readBool(u"Init", u"EngLang", true), false);
+    }
+
     // The close order: what was saved before a failing step stays, the rest is not written.
     void failedSaveKeepsEarlierSteps() {
         QTemporaryDir folder;

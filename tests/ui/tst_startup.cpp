@@ -446,15 +446,30 @@ private slots:
         QVERIFY(!f.valueExists(u"Init", u"EngLang"));
     }
 
-    void aFileNameWithALineBreakDoesNotCostTheSettings() {
-        const QString odd = qarn::test::writeWav(dir() + "/two\nlines.wav", 500);
-        create(odd);
+    // A file or a theme folder named with a line break cannot be stored: it is stored empty,
+    // and the settings after it still are.
+    void aPathWithALineBreakDoesNotCostTheSettings_data() {
+        QTest::addColumn<bool>("oddFile");
+        QTest::addColumn<bool>("oddTheme");
+        QTest::newRow("file") << true << false;
+        QTest::newRow("theme folder") << false << true;
+    }
+    void aPathWithALineBreakDoesNotCostTheSettings() {
+        QFETCH(bool, oddFile);
+        QFETCH(bool, oddTheme);
+        const QString file =
+            qarn::test::writeWav(dir() + (oddFile ? "/two\nlines.wav" : "/one line.wav"), 500);
+        create(file);
         QVERIFY(w->IsPlaying);
+        if (oddTheme)
+            w->ThemePath = dir() + "/two\nlines/";
         w->SetLanguage(false);
         closeWindow();
         QVERIFY(qarn::test::shownBoxes().isEmpty());
         const qarn::ProfileFile f = qarn::loadProfile(ini());
-        QCOMPARE(f.readString(u"Init", u"LastFile", "x"), QString());
+        QCOMPARE(f.readString(u"Init", u"LastFile", "x"), oddFile ? QString() : file);
+        if (oddTheme)
+            QCOMPARE(f.readString(u"Color", u"Theme", "x"), QString());
         QCOMPARE(f.readBool(u"Init", u"EngLang", true), false);
     }
 

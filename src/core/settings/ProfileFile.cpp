@@ -53,12 +53,18 @@ int digitValue(QChar c, int base) {
 }
 
 void checkWritable(QStringView text) {
-    for (QChar c : text)
-        if (c == u'\r' || c == u'\n' || c == u'\0')
-            throw std::invalid_argument("A line break or zero cannot be stored in a profile file");
+    if (!ProfileFile::storable(text))
+        throw std::invalid_argument("A line break or zero cannot be stored in a profile file");
 }
 
 } // namespace
+
+bool ProfileFile::storable(QStringView text) {
+    for (QChar c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            return false;
+    return true;
+}
 
 ProfileFile ProfileFile::unreadable(QString fileName, QString why) {
     ProfileFile file(std::move(fileName), QByteArray());
@@ -235,8 +241,12 @@ void PlayerSettings::writeWindowAndOptions(ProfileFile& file) const {
 }
 
 void PlayerSettings::writeRemaining(ProfileFile& file) const {
-    file.writeString(u"Init", u"LastFile", lastFile);
-    file.writeString(u"Color", u"Theme", theme);
+    // A path the file cannot hold is stored empty: losing it beats losing what follows it.
+    auto storableOrEmpty = [](const QString& path) {
+        return ProfileFile::storable(path) ? path : QString();
+    };
+    file.writeString(u"Init", u"LastFile", storableOrEmpty(lastFile));
+    file.writeString(u"Color", u"Theme", storableOrEmpty(theme));
     file.writeBool(u"Init", u"HidePl", hidePl);
     file.writeBool(u"Init", u"EngLang", engLang);
 }

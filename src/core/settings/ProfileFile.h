@@ -44,6 +44,8 @@ public:
     // the end of its section, or with a new section at the end of the file. A line break or zero
     // in a name or value would corrupt the file: std::invalid_argument, nothing changes.
     void writeString(QStringView section, QStringView key, const QString& value);
+    // Whether a name or value can be written: no line break, no zero.
+    static bool storable(QStringView text);
     void writeInteger(QStringView section, QStringView key, int value);
     void writeBool(QStringView section, QStringView key, bool value);
 
@@ -85,7 +87,8 @@ struct PlayerSettings {
     static PlayerSettings read(const ProfileFile& file, const QString& programDir);
     // The first group of the close order: Top, Left, Transparent; Repeat, Random, SavePlayList.
     void writeWindowAndOptions(ProfileFile& file) const;
-    // The group after "Last.qpl": LastFile, Theme, HidePl, EngLang.
+    // The group after "Last.qpl": LastFile, Theme, HidePl, EngLang. A path that is not
+    // storable is written empty, so the others are always written.
     void writeRemaining(ProfileFile& file) const;
 };
 
