@@ -109,9 +109,15 @@ class TestE2eAccessibility : public QObject {
         p->waitForStarted();
         return p;
     }
-    static void key(const QStringList& keys) {
+    // Keys to a window made active first: other tests' windows come and go on the display.
+    // An empty window: to whatever holds the keyboard (an open menu grabs it).
+    static void key(const QString& window, const QStringList& keys) {
+        QStringList args;
+        if (!window.isEmpty())
+            args << "windowactivate"
+                 << "--sync" << window;
         QProcess p;
-        p.start("xdotool", QStringList{"key", "--delay", "50"} + keys);
+        p.start("xdotool", args + QStringList{"key", "--delay", "50"} + keys);
         p.waitForFinished(kPlayerWaitMs);
     }
 
@@ -204,16 +210,17 @@ private slots:
     }
 
     // Without a mouse: Tab goes round the controls in reading order; Space plays; the arrows
-    // seek and set the volume; the context menu opens from the keyboard; the accessories open.
+    // seek and set the volume; the context menu opens from the keyboard; the accessories, the
+    // help and About open and close; a file is opened by its name.
     void theKeyboardReachesEverything() {
         PlayerSandbox box;
         auto player = start(box, true);
         const qint64 pid = player->processId();
         QStringList shown;
         QTRY_VERIFY_WITH_TIMEOUT(!(shown = visibleWindows(pid)).isEmpty(), kPlayerWaitMs);
+        const QString main = shown.first();
         QTRY_VERIFY_WITH_TIMEOUT(!lookup(box, pid, "push button", "Play file").role.isEmpty(),
                                  kPlayerWaitMs);
-        QProcess::execute("xdotool", {"windowactivate", "--sync", shown.first()});
         const QStringList order{"Play file",      "Stop playing",   "Select file to play",
                                 "CD eject/close", "Previous track", "Next track",
                                 "Position",       "Volume",         "Transparent",
@@ -221,7 +228,7 @@ private slots:
                                 "Playlist"};
         QStringList walked;
         for (int i = 0; i < 2 * order.size() && walked.count("Play file") < 2; ++i) {
-            key({"Tab"});
+            key(main, {"Tab"});
             QString now;
             QTRY_VERIFY_WITH_TIMEOUT(!(now = focused(box, pid)).isEmpty(), kPlayerWaitMs);
             if (walked.contains("Play file") || now == "Play file")
@@ -231,43 +238,61 @@ private slots:
 
         // Focus on Play: Space plays, and the keyboard stays on the button.
         QCOMPARE(focused(box, pid), QStringLiteral("Play file"));
-        key({"space"});
+        key(main, {"space"});
         QTRY_COMPARE_WITH_TIMEOUT(focused(box, pid), QStringLiteral("Pause playing"),
                                   kPlayerWaitMs);
         // To the position bar: Right seeks 5 s on.
-        for (int i = 0; i < 6; ++i)
-            key({"Tab"});
+        key(main, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
         QTRY_COMPARE_WITH_TIMEOUT(focused(box, pid), QStringLiteral("Position"), kPlayerWaitMs);
         const int from = lookup(box, pid, "slider", "Position").value.toInt();
-        key({"Right", "Right"});
+        key(main, {"Right", "Right"});
         QTRY_VERIFY_WITH_TIMEOUT(
             lookup(box, pid, "slider", "Position").value.toInt() >= from + 10000, kPlayerWaitMs);
         // The volume picture shows its bar and hands it the keys: Left lowers by 5 %.
-        key({"Tab", "space"});
+        key(main, {"Tab", "space"});
         QTRY_COMPARE_WITH_TIMEOUT(focused(box, pid), QStringLiteral("Volume"), kPlayerWaitMs);
         const Accessible volume = lookup(box, pid, "slider", "Volume");
         QVERIFY(volume.states.contains("focused"));
         const int level = volume.value.toInt();
-        key({"Left"});
+        key(main, {"Left"});
         QTRY_COMPARE_WITH_TIMEOUT(lookup(box, pid, "slider", "Volume").value.toInt(),
                                   qMax(0, level - 3277), kPlayerWaitMs);
-        // The context menu from the keyboard (a popup: readers follow it by its focus events, not
-        // in the tree), and Escape closes it. Then the accessories open and close by their keys.
-        auto windows = [&] {
-            return xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}).size();
+
+        // The player's other windows: a menu, an accessory, a box, a dialog.
+        const QStringList alone = xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)});
+        auto other = [&] {
+            for (const QString& w : xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}))
+                if (!alone.contains(w))
+                    return w;
+            return QString();
         };
-        const qsizetype before = windows();
-        key({"shift+F10"});
-        QTRY_VERIFY_WITH_TIMEOUT(windows() > before, kPlayerWaitMs);
-        key({"Escape"});
-        QTRY_COMPARE_WITH_TIMEOUT(windows(), before, kPlayerWaitMs);
+        auto opened = [&] { return !other().isEmpty(); };
+        // The context menu from the keyboard (a popup: readers follow it by its focus events, not
+        // in the tree), and Escape closes it.
+        key(main, {"shift+F10"});
+        QTRY_VERIFY_WITH_TIMEOUT(opened(), kPlayerWaitMs);
+        key({}, {"Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
+        // The notes and the calculator come and go by their keys.
         for (const char* k : {"F2", "F3"}) {
-            key({k});
-            QTRY_VERIFY_WITH_TIMEOUT(windows() > before, kPlayerWaitMs);
-            QProcess::execute("xdotool", {"windowactivate", "--sync", shown.first()});
-            key({k});
-            QTRY_COMPARE_WITH_TIMEOUT(windows(), before, kPlayerWaitMs);
+            key(main, {k});
+            QTRY_VERIFY_WITH_TIMEOUT(opened(), kPlayerWaitMs);
+            key(main, {k});
+            QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
         }
+        // The picture viewer, closed as any window is (the window manager's Alt+F4).
+        key(main, {"F4"});
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = other()).isEmpty(), kPlayerWaitMs);
+        key(window, {"alt+F4"});
+        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
+        // About, from the menu by its letters; Escape closes it.
+        key(main, {"shift+F10", "h", "a"});
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = other()).isEmpty() &&
+                                     !lookup(box, pid, "push button", "OK").role.isEmpty(),
+                                 kPlayerWaitMs);
+        key(other(), {"Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
         // The help panel: F1 opens it, Escape from its text leaves it.
         auto helpShown = [&] {
             for (const Accessible& a : tree(box, pid))
@@ -275,10 +300,28 @@ private slots:
                     return true;
             return false;
         };
-        key({"F1"});
+        key(main, {"F1"});
         QTRY_VERIFY_WITH_TIMEOUT(helpShown(), kPlayerWaitMs);
-        key({"Escape"});
+        key(main, {"Escape"});
         QTRY_VERIFY_WITH_TIMEOUT(!helpShown(), kPlayerWaitMs);
+        // A file chosen by name: Ctrl+O, the name typed, Enter: it is added to the list.
+        const QString second = writeWav(m_media.filePath("second.wav"), 60000);
+        key(main, {"ctrl+o"});
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = other()).isEmpty(), kPlayerWaitMs);
+        QProcess::execute("xdotool",
+                          {"windowactivate", "--sync", window, "type", "--delay", "20", second});
+        // The first Enter may only close the name's completion list (a window of its own).
+        for (int i = 0; i < 3 && opened(); ++i) {
+            const qsizetype open =
+                xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}).size();
+            key({}, {"Return"});
+            QTRY_VERIFY_WITH_TIMEOUT(
+                xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}).size() < open,
+                kPlayerWaitMs);
+        }
+        QVERIFY(!opened());
+        QTRY_VERIFY_WITH_TIMEOUT(!lookup(box, pid, "list item", "second.wav").role.isEmpty(),
+                                 kPlayerWaitMs);
         closePlayer(*player);
     }
 };

@@ -340,13 +340,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(x.origin(x.topLevel(w)).x() >= kLeft + 30, kPlayerWaitMs);
         xdotool({"mouseup", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(!x.pointerTaken(), kPlayerWaitMs);
-        const QPoint dropped = x.origin(x.topLevel(w));
-        QVERIFY2(dropped.x() >= kLeft + 30 && dropped.y() >= kTop + 15,
-                 qPrintable(QStringLiteral("%1,%2").arg(dropped.x()).arg(dropped.y())));
+        // Where the last motion or the one before left it: the window manager may apply the last
+        // one after the release.
+        auto leftWhereDropped = [&] {
+            const QPoint o = x.origin(x.topLevel(w));
+            return o == QPoint(kLeft + 30, kTop + 15) || o == QPoint(kLeft + 40, kTop + 20);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(leftWhereDropped(), kPlayerWaitMs);
         // Released, the window stays where it was left as the pointer goes on.
         xdotool(QStringList{"mousemove"} + at(panel + QPoint(120, 90)));
         QVERIFY(!x.pointerTaken());
-        QCOMPARE(x.origin(x.topLevel(w)), dropped);
+        QVERIFY2(leftWhereDropped(), qPrintable(QStringLiteral("%1,%2")
+                                                    .arg(x.origin(x.topLevel(w)).x())
+                                                    .arg(x.origin(x.topLevel(w)).y())));
         closePlayer(*player);
     }
 
