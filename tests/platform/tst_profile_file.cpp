@@ -245,7 +245,8 @@ private slots:
                                        << "/m/a.wav"
                                        << ""
                                        << "/m/a.wav";
-        QTest::newRow("last file with a zero") << "/t/" << QString("/m/a\0b.wav", 11) << "/t/"
+        QTest::newRow("last file with a zero") << "/t/" << QString("/m/a") + QChar(0) + "b.wav"
+                                               << "/t/"
                                                << "";
         QTest::newRow("both") << "/t/\n"
                               << "/m/\n"
