@@ -134,6 +134,8 @@ TFormOfQarn::TFormOfQarn(qarn::StartupInputs startup, bool runFormCreate)
 }
 
 TFormOfQarn::~TFormOfQarn() {
+    // The application's focus moves while the base class takes the window down.
+    disconnect(m_focusWatch);
     if (!m_closing)
         return;
     // The engine ends while the volume is being put back; both are bounded.
@@ -638,10 +640,11 @@ void TFormOfQarn::bindHandlers() {
         connect(slider, &QSlider::sliderMoved, this, [this] { keyHandleMoved(); });
     }
     // The focused control is kept out of the colour key's cut.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
-            keyShapeChanged();
-    });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+                keyShapeChanged();
+        });
     // Qt's windows losing the focus to the engine's video window leave the player active: the
     // window manager says when the focus goes to another program's window.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,

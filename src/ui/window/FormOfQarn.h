@@ -342,6 +342,7 @@ private:
     QString m_dialogFolder;
     qarn::CommandChannelServer* m_channel = nullptr;
     qarn::ActiveWindowWatch* m_activeWatch = nullptr;
+    QMetaObject::Connection m_focusWatch;
     qarn::StartupInputs m_startup;
     // A press on the background: the window moves once the pointer does with the button held.
     enum class Drag { None, Pressed, ByWindowManager, Ourselves };
