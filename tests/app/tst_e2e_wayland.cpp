@@ -143,6 +143,9 @@ private slots:
         QVERIFY(!before.isNull());
 
         PlayerSandbox box;
+        // Clear of weston's panel, which covers the screen's top where the default place is, for
+        // when weston keeps the place an X window asks for.
+        writeBytes(box.programDir() + "/qarn-player.INI", "[Form]\nLeft=200\nTop=200\n");
         QProcessEnvironment env = box.environment();
         env.insert("XDG_SESSION_TYPE", "wayland");
         env.insert("WAYLAND_DISPLAY", m_weston->socket());
