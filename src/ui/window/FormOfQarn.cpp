@@ -712,6 +712,11 @@ bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
         if (watched == Panel1 || isContentOfPanels(watched))
             keyShapeChanged();
         break;
+    case QEvent::ToolTipChange:
+        // The label's hint is the file's name, set wherever a file is opened.
+        if (watched == Label1)
+            updateSpokenStatus();
+        break;
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;

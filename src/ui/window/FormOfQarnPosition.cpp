@@ -29,7 +29,6 @@ void TFormOfQarn::updateSpokenStatus() {
 }
 
 void TFormOfQarn::Timer1Timer() {
-    updateSpokenStatus();
     // The two bars hide on the eleventh tick after they were last shown or used.
     if (TransparencyBarIdle < 10)
         ++TransparencyBarIdle;
@@ -56,6 +55,7 @@ void TFormOfQarn::Timer1Timer() {
         Label1->setText(
             qarn::msg::kTimeLeft.pick(GetLanguage()).arg(qarn::minutesLeft(millisecondsLeft)));
         Label1->adjustSize();
+        updateSpokenStatus();
         if (!advanced.isEmpty()) {
             const std::optional<qarn::ChosenAhead> chosen = std::exchange(m_chosenAhead, {});
             if (chosen && chosen->end.action == qarn::EndOfMedia::PlayEntry)

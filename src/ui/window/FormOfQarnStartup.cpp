@@ -58,6 +58,7 @@ void TFormOfQarn::FormCreate() {
     qarn::removeStaleTemporaries(qarn::settingsFile("Last.qpl"));
     Label1->setText(QStringLiteral("no file\n"));
     Label1->adjustSize();
+    updateSpokenStatus();
     // A file that plays at once needs the media module: its load (a quarter of a second, most
     // of it libmpv's libraries) runs while the window is built and shown.
     if (playsAtOnce(m_startup.argument)) {
