@@ -161,7 +161,11 @@ private slots:
         writeBytes(box.programDir() + "/qarn-player.INI",
                    "[Init]\nLastFile=" + bad.toUtf8() + "\n");
         auto player = start(box, {});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+        // On the clock, not by tries: each try may wait for playerctl.
+        if (!QTest::qWaitFor([&] { return ctl(box, {"status"}) == "Stopped"; }, kPlayerWaitMs)) {
+            logThreads(player->processId());
+            QFAIL("the player never told the desktop it is stopped");
+        }
 
         const QString player2 = "org.mpris.MediaPlayer2.Player";
         const struct {

@@ -107,6 +107,15 @@ public:
         QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", keys});
     }
     QProcess& process() { return m_process; }
+    // Whether the player ended within ms; if not, where each of its threads stands goes to the
+    // log (gdb), to tell a lost key from a wait.
+    bool endsWithin(int ms) {
+        if (m_process.waitForFinished(ms))
+            return true;
+        qInfo("still running; its windows: %s", qPrintable(windows().join(' ')));
+        logThreads(m_process.processId());
+        return false;
+    }
     // A second start with these arguments, which hands them to this copy; not waited for.
     std::unique_ptr<QProcess> forward(const QStringList& args) {
         auto second = std::make_unique<QProcess>();
@@ -283,7 +292,7 @@ private slots:
         server.pause();
         clock.restart();
         player.key(window, "ctrl+x");
-        QVERIFY(player.process().waitForFinished(kAnswersMs));
+        QVERIFY(player.endsWithin(kAnswersMs));
         qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);

@@ -1,6 +1,8 @@
 // Running the real player in tests.
 #include "PlayerProcess.h"
 
+#include "TestEnv.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -101,6 +103,16 @@ void closePlayer(QProcess& p) {
     QVERIFY(p.waitForFinished(kPlayerWaitMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+}
+
+void logThreads(qint64 pid) {
+    if (pid <= 0 || findTool("gdb").isEmpty())
+        return;
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start("gdb", {"-p", QString::number(pid), "-batch", "-ex", "thread apply all bt 15"});
+    gdb.waitForFinished(kPlayerWaitMs);
+    qInfo("threads of %lld:\n%s", pid, gdb.readAll().constData());
 }
 
 bool haveDisplay() {

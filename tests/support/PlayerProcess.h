@@ -52,6 +52,9 @@ QString pactl(const QStringList& args);
 
 // Ends a copy the way closing its window does, and checks it ended cleanly (exit code 0).
 void closePlayer(QProcess& p);
+// Where each thread of a running copy stands (gdb, when installed), into the test's log: tells a
+// copy that waits on something from one that never got what the test sent.
+void logThreads(qint64 pid);
 // True when an X display is there to run the real program on.
 bool haveDisplay();
 

@@ -55,19 +55,15 @@ TimeReader::TimeReader(mpv_handle* core) : m_shared(std::make_shared<Shared>()) 
 TimeReader::~TimeReader() {
     if (!m_thread.joinable())
         return;
-    bool idle = false;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->stop = true;
-        idle = m_shared->asked == m_shared->answered;
     }
     m_shared->changed.notify_all();
-    // A reading still under way ends when the core lets go of it; the thread then finishes
-    // with the shared state it holds.
-    if (idle)
-        m_thread.join();
-    else
-        m_thread.detach();
+    // Never joined: letting go of the client takes the core, and a core held up on a sound
+    // server would hold the caller too. The thread ends with the shared state it holds; the
+    // core's own end waits for that client, within the engine's bound.
+    m_thread.detach();
 }
 
 TimeReader::Answer TimeReader::read(double* seconds, std::chrono::milliseconds wait) {

@@ -13,7 +13,7 @@ namespace qarn::playback {
 class TimeReader {
 public:
     // Reads through a client of its own on core, which must outlive this object's destructor
-    // call (a read still under way then finishes on its own and lets its client go).
+    // call (the thread then finishes on its own and lets its client go).
     explicit TimeReader(mpv_handle* core);
     ~TimeReader();
     TimeReader(const TimeReader&) = delete;
