@@ -16,8 +16,8 @@ build_pkgs=(
   fonts-dejavu-core libx11-dev libxcb1-dev
 )
 test_pkgs=(
-  xvfb xauth openbox trayer x11-utils xdotool imagemagick xcompmgr
-  weston xwayland qt6-wayland
+  xvfb xauth openbox trayer x11-utils x11-xserver-utils xdotool imagemagick xcompmgr
+  weston xwayland qt6-wayland sway waybar grim
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber ffmpeg
   desktop-file-utils appstream dbus playerctl debhelper lintian
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils at-spi2-core python3-pyatspi

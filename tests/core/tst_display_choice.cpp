@@ -1,4 +1,5 @@
-// The window system asked for: X in a Wayland session that offers it, the user's choice always.
+// The window system asked for: X in a Wayland session that offers it, the user's choice always;
+// video shown on the window system the player runs on.
 #include "core/display/DisplayChoice.h"
 
 #include <QTest>
@@ -32,6 +33,36 @@ private slots:
         QFETCH(QByteArray, x11);
         QFETCH(QByteArray, chosen);
         QCOMPARE(qarn::chosenPlatform(user, session, wayland, x11), chosen);
+    }
+
+    void video_data() {
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("x11");
+        QTest::addColumn<QByteArray>("outputs");
+        const auto row = [](const char* name, const char* platform, const char* wayland,
+                            const char* x11, const char* outputs) {
+            QTest::newRow(name) << QByteArray(platform) << QByteArray(wayland) << QByteArray(x11)
+                                << QByteArray(outputs);
+        };
+        row("X", "", "", ":0", "gpu,xv,x11");
+        row("XWayland, as the player chooses", "xcb", "wayland-0", ":0", "gpu,xv,x11");
+        row("the user names Wayland, X offered", "wayland", "wayland-0", ":0", "gpu,xv,x11");
+        row("the user names Wayland, no X", "wayland", "wayland-0", "", "gpu,wlshm");
+        row("Wayland with its OpenGL named, no X", "wayland-egl", "wayland-0", "", "gpu,wlshm");
+        row("Wayland without XWayland", "", "wayland-0", "", "gpu,wlshm");
+        row("offscreen", "offscreen", "", ":0", "");
+        row("no display", "", "", "", "");
+    }
+    void video() {
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, x11);
+        QFETCH(QByteArray, outputs);
+        const qarn::VideoOutput chosen = qarn::videoOutput(platform, wayland, x11);
+        QCOMPARE(chosen.outputs, outputs);
+        // Every list that can open a window names its context.
+        QCOMPARE(chosen.context.isEmpty(), outputs.isEmpty());
     }
 };
 

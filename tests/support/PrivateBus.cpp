@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 
 #include <csignal>
 #include <unistd.h>
@@ -13,22 +14,37 @@ PrivateBus::~PrivateBus() {
     stop();
 }
 
-bool PrivateBus::start() {
+bool PrivateBus::start(bool anyUser) {
     stop();
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qarn-bus-XXXXXX"));
     if (!dir_->isValid()) {
         error_ = dir_->errorString();
         return false;
     }
+    QStringList config{QStringLiteral("--session")};
+    if (anyUser) {
+        QFile file(dir_->filePath(QStringLiteral("bus.conf")));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("<busconfig><include>/usr/share/dbus-1/session.conf</include>"
+                       "<policy context=\"default\"><allow user=\"*\"/></policy></busconfig>\n") <
+                0) {
+            error_ = file.errorString();
+            return false;
+        }
+        file.close();
+        config = {QStringLiteral("--config-file=") + file.fileName()};
+        QFile::setPermissions(dir_->path(),
+                              QFile::permissions(dir_->path()) | QFile::ExeOther | QFile::ExeGroup);
+    }
     // A process group of its own, so that the services it starts (the accessibility bus for a
     // Qt program) stop with it.
     process_.setChildProcessModifier([] { ::setsid(); });
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-         QStringLiteral("--print-address=1"),
-         QStringLiteral("--address=unix:path=") + dir_->filePath(QStringLiteral("bus"))});
+    process_.start(QStringLiteral("dbus-daemon"),
+                   config + QStringList{QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                        QStringLiteral("--print-address=1"),
+                                        QStringLiteral("--address=unix:path=") +
+                                            dir_->filePath(QStringLiteral("bus"))});
     if (!process_.waitForStarted(60000)) {
         error_ =
             QStringLiteral("dbus-daemon: %1 (Debian package dbus)").arg(process_.errorString());

@@ -17,8 +17,9 @@ public:
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
-    // Starts the daemon and waits until it accepts clients; false with errorString().
-    bool start();
+    // Starts the daemon and waits until it accepts clients; false with errorString(). With
+    // anyUser, programs of other users may connect too (a compositor that will not run as root).
+    bool start(bool anyUser = false);
     // Stops the daemon and the services it started.
     void stop();
     // For DBUS_SESSION_BUS_ADDRESS; empty until started.

@@ -1,6 +1,8 @@
 // One libmpv player core: options, event draining on the UI thread, synchronous operations.
 #include "media/engine/MpvEngine.h"
 
+#include "core/display/DisplayChoice.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -127,13 +129,12 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
         setOpt(m_mpv, "vo", "null");
         setOpt(m_mpv, "ao", "null");
     } else {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-            // Named, not probed: libmpv's own probe rejects a software OpenGL and goes on to the
-            // Vulkan display context, whose failed start closes descriptor 0, never its own
-            // (libmpv 0.35); what reuses the number (the file, a display connection) is then
-            // closed twice. A named context also takes a software OpenGL.
-            setOpt(m_mpv, "vo", "gpu,xv,x11");
-            setOpt(m_mpv, "gpu-context", "x11egl");
+        // A window of its own on the window system the player runs on.
+        const VideoOutput video =
+            videoOutput(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+        if (!video.outputs.isEmpty()) {
+            setOpt(m_mpv, "vo", video.outputs.constData());
+            setOpt(m_mpv, "gpu-context", video.context.constData());
         }
         // Decoding stays on the processor (libmpv's default, made explicit): a hardware decoder
         // probe opens devices of its own.
