@@ -2,6 +2,7 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/command/ForwardRecord.h"
+#include "core/command/StartupArgument.h"
 #include "core/language/Bilingual.h"
 #include "core/paths/PathParts.h"
 #include "core/paths/ProgramDir.h"
@@ -30,18 +31,10 @@
 
 namespace {
 
-bool isSwitch(const QString& a) {
-    return a == "-play" || a == "-last" || a == "-next";
-}
-
 // A relative path typed in a terminal is kept as the file it named, so the playlist saved at
 // close still finds it from another folder.
 QString absoluteArgument(const QString& a) {
     return qarn::looksLikeUrl(a) ? a : QFileInfo(a).absoluteFilePath();
-}
-
-bool playsAtOnce(const QString& argument) {
-    return argument == QLatin1String("-play") || (!argument.isEmpty() && !isSwitch(argument));
 }
 
 } // namespace
@@ -61,7 +54,7 @@ void TFormOfQarn::FormCreate() {
     updateSpokenStatus();
     // A file that plays at once needs the media module: its load (a quarter of a second, most
     // of it libmpv's libraries) runs while the window is built and shown.
-    if (playsAtOnce(m_startup.argument)) {
+    if (qarn::playsAtOnce(qarn::classifyStartupArgument(m_startup.argument))) {
         m_engineLoading = true;
         MediaPlayer1->prepareEngine([this] {
             m_engineLoaded = true;
@@ -96,7 +89,7 @@ void TFormOfQarn::readSystemVolume() {
 }
 
 void TFormOfQarn::loadStartupMedia(const QString& argument) {
-    if (!playsAtOnce(argument)) {
+    if (!qarn::playsAtOnce(qarn::classifyStartupArgument(argument))) {
         runStartupSteps(argument, true);
         return;
     }
@@ -112,8 +105,9 @@ void TFormOfQarn::startWithLoadedEngine() {
 }
 
 void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
+    const qarn::StartupArgument kind = qarn::classifyStartupArgument(argument);
     try {
-        if (!argument.isEmpty() && !isSwitch(argument)) {
+        if (kind == qarn::StartupArgument::Open) {
             const QString a = absoluteArgument(argument);
             Playlist->ClearPlaylist();
             if (qarn::extensionOf(a) == qarn::kQplExtension) {
@@ -177,7 +171,7 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
             markNotPlaying();
             showReopened(reopen);
         }
-        if (argument == "-play")
+        if (kind == qarn::StartupArgument::ReopenAndPlay)
             Start();
     } catch (...) {
         // The window opens with whatever was done before the failure.
