@@ -2,6 +2,7 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
+#include "core/media/PositionScale.h"
 #include "core/paths/PathParts.h"
 #include "media/MediaDevice.h"
 #include "ui/ErrorBox.h"
@@ -9,9 +10,6 @@
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
-
-#include <algorithm>
-#include <limits>
 
 void TFormOfQarn::markPlaying() {
     IsPlaying = true;
@@ -26,12 +24,9 @@ void TFormOfQarn::markNotPlaying() {
 }
 
 void TFormOfQarn::setPositionRange(qint64 length) {
-    const int max = int(std::clamp<qint64>(length, 0, std::numeric_limits<int>::max()));
-    TrackBar1->setMaximum(max);
-    // A tick for every unit of a long file would paint thousands of lines on every update;
-    // keep them at least a few pixels apart.
-    const int room = qMax(1, TrackBar1->width() / 4);
-    TrackBar1->setTickInterval(qMax(1, max / room));
+    const qarn::PositionScale scale = qarn::positionScale(length, TrackBar1->width());
+    TrackBar1->setMaximum(scale.maximum);
+    TrackBar1->setTickInterval(scale.tickInterval);
 }
 
 void TFormOfQarn::Start() {
