@@ -10,6 +10,7 @@
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
+#include "core/volume/StereoVolume.h"
 #include "media/MediaDevice.h"
 #include "platform/Files.h"
 #include "platform/PlayerFiles.h"
@@ -84,7 +85,7 @@ void TFormOfQarn::readSystemVolume() {
         // Showing the volume is not setting it: written back, a volume above 100 % would drop
         // to 100 % and the right channel would take the left one's level.
         const QSignalBlocker showOnly(TrackBar3);
-        TrackBar3->setValue(int(SavedVolume & 0xFFFF));
+        TrackBar3->setValue(qarn::leftLevel(SavedVolume));
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/language/Bilingual.h"
 #include "core/paths/PathParts.h"
+#include "core/volume/StereoVolume.h"
 #include "media/MediaDevice.h"
 #include "platform/CdDoor.h"
 #include "platform/SystemVolume.h"
@@ -43,9 +44,9 @@ void TFormOfQarn::VolumeTMouseMove() {
 }
 
 void TFormOfQarn::TrackBar3Change() {
-    const quint32 v = quint32(TrackBar3->value());
+    const auto level = quint16(TrackBar3->value());
     // Both channels get the bar's level. Without a sound server the write is dropped quietly.
-    systemVolume()->write(v * 65536 + v);
+    systemVolume()->write(qarn::packStereo(level, level));
     VolumeBarIdle = 0;
 }
 
