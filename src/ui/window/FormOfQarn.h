@@ -1,6 +1,7 @@
 // The main window: its controls, its menu and the program-wide state it owns.
 #pragma once
 
+#include "core/command/StartupPending.h"
 #include "core/playlist/Navigation.h"
 #include "ui/window/Controls.h"
 
@@ -185,7 +186,7 @@ public:
     // at once the media module loads off the window's thread first.
     void loadStartupMedia(const QString& argument);
     // True until the start-up's media steps are done; forwarded commands wait for them.
-    bool startupPending() const { return m_startupPending; }
+    bool startupPending() const { return m_start.pending(); }
     // Asks for the system volume; SavedVolume and the volume bar follow when a server answers.
     void readSystemVolume();
     void FormClose();
@@ -309,9 +310,6 @@ private:
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();
-    // The start-up's steps for a file that plays at once, once the window is up and the media
-    // module loaded.
-    void startWithLoadedEngine();
     void applyTheme();
     void layOutTheme(int space);
     void changeWindowFlags(Qt::WindowFlags which, bool on);
@@ -355,12 +353,7 @@ private:
     static constexpr qint64 kExitVolumeWaitMs = 1500;
     QElapsedTimer m_exitClock;
     std::optional<QPoint> m_framePlace; // where the frame goes at the next show
-    bool m_startupPending = false;
-    bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
-    bool m_playAfterStartup = false;
-    bool m_engineLoaded = false; // the module loaded for a file that plays at once
-    bool m_windowUp = false;     // the start-up's media steps may run
-    QStringList m_heldCommands;
+    qarn::StartupPending m_start;
     bool m_inTray = false;
     bool m_minimized = false;
     bool m_colourKey = false;

@@ -41,10 +41,8 @@ void TFormOfQarn::Start() {
 
 void TFormOfQarn::PlayClick() {
     // The start-up is about to open (and maybe play) its file: the press means play it.
-    if (m_engineLoading) {
-        m_playAfterStartup = true;
+    if (m_start.holdPlay())
         return;
-    }
     // Later position updates of the bar must not be taken for the user's seeking.
     if (TrackBar1->hasFocus())
         Exity->setFocus();

@@ -23,10 +23,8 @@ const QString kErrorPlayingFile = QStringLiteral("Error playing file");
 void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
     // A command that comes while the start-up's file is still loading acts on what the start-up
     // leaves behind, as it would have a moment later.
-    if (m_startupPending) {
-        m_heldCommands << text;
+    if (m_start.holdCommand(text))
         return;
-    }
     // Bring the player to the front; a hidden or minimised window stays as it is.
     if (isVisible() && !isMinimized() && isEnabled()) {
         raise();

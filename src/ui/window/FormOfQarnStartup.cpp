@@ -56,11 +56,10 @@ void TFormOfQarn::FormCreate() {
     // A file that plays at once needs the media module: its load (a quarter of a second, most
     // of it libmpv's libraries) runs while the window is built and shown.
     if (qarn::playsAtOnce(qarn::classifyStartupArgument(m_startup.argument))) {
-        m_engineLoading = true;
+        m_start.awaitEngine();
         MediaPlayer1->prepareEngine([this] {
-            m_engineLoaded = true;
-            if (m_windowUp)
-                startWithLoadedEngine();
+            if (m_start.engineLoaded())
+                runStartupSteps(m_startup.argument, false);
         });
     }
     try {
@@ -69,7 +68,7 @@ void TFormOfQarn::FormCreate() {
         // A damaged settings file or theme must not keep the player from starting.
     }
     // Asking the sound server and opening the first file take a while: the window comes first.
-    m_startupPending = true;
+    m_start.begin();
     QTimer::singleShot(0, this, [this] {
         readSystemVolume();
         loadStartupMedia(m_startup.argument);
@@ -94,15 +93,8 @@ void TFormOfQarn::loadStartupMedia(const QString& argument) {
         runStartupSteps(argument, true);
         return;
     }
-    m_windowUp = true;
-    if (m_engineLoaded)
-        startWithLoadedEngine();
-}
-
-void TFormOfQarn::startWithLoadedEngine() {
-    if (!std::exchange(m_engineLoading, false))
-        return; // a close got there first
-    runStartupSteps(m_startup.argument, false);
+    if (m_start.windowUp())
+        runStartupSteps(m_startup.argument, false);
 }
 
 void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
@@ -189,12 +181,11 @@ void TFormOfQarn::showReopened(const QString& fileName) {
 }
 
 void TFormOfQarn::finishStartup() {
-    m_startupPending = false;
-    // Carried out in the order they came, as if they had arrived after the start-up.
-    const QStringList held = std::exchange(m_heldCommands, {});
-    if (std::exchange(m_playAfterStartup, false) && !IsPlaying)
+    // Carried out as if they had come after the start-up.
+    const qarn::StartupPending::Held held = m_start.finish();
+    if (held.play && !IsPlaying)
         PlayClick();
-    for (const QString& text : held)
+    for (const QString& text : held.commands)
         OnWM_COPYDATA(text);
 }
 
@@ -203,10 +194,16 @@ void TFormOfQarn::FormClose() {
     // the settings and "Last.qpl" written below hold the file the player was started with.
     // What a second copy handed over while the start-up was pending is carried out first, so
     // the settings written below hold it; the copy was told it was received.
-    if (std::exchange(m_engineLoading, false))
+    switch (m_start.close()) {
+    case qarn::StartupPending::AtClose::RunSteps:
         runStartupSteps(m_startup.argument, false);
-    else if (m_startupPending)
+        break;
+    case qarn::StartupPending::AtClose::Finish:
         finishStartup();
+        break;
+    case qarn::StartupPending::AtClose::Nothing:
+        break;
+    }
     try {
         writeSettings();
     } catch (...) {
