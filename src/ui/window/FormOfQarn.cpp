@@ -887,6 +887,6 @@ void TFormOfQarn::ExityClick() {
 }
 
 void TFormOfQarn::Exit1Click() {
-    IsPlaying = false;
+    markNotPlaying();
     close();
 }

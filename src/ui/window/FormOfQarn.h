@@ -173,6 +173,13 @@ public:
     // The playing state and its two signs (the Pause picture, the Play1 caption) set together.
     void markPlaying();
     void markNotPlaying();
+    // Parts of markPlaying and markNotPlaying, for the commands that set them on either side
+    // of a step the device may refuse; each says which commands and why.
+    void markPlayingBeforeOpen();
+    void showPlayingBeforePlay();
+    void markNotPlayingBeforeStop();
+    // Playlist entry n opened and played from its start, and made the current one.
+    void playEntry(int n);
     // TrackBar1 spans the media length.
     void setPositionRange(qint64 length);
     // The text of a forwarded command line, already checked for the marker.

@@ -169,12 +169,10 @@ void TFormOfQarn::TrackBar1Change() {
     if (!TrackBar1->hasFocus() || IsPlaying)
         return;
     try {
-        Pause->hide();
+        markNotPlaying();
         MediaPlayer1->Pause();
         MediaPlayer1->setPosition(TrackBar1->value());
-        IsPlaying = false;
     } catch (...) {
-        IsPlaying = false;
         qarn::showMessage(qarn::msg::kCannotRewind.pick(GetLanguage()));
     }
 }

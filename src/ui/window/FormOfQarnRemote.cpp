@@ -58,16 +58,8 @@ void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
         case qarn::ForwardedCommand::Playlist: {
             const QStringList lines = qarn::readQpl(command);
             Playlist->appendBlock(lines);
-            const int n = Playlist->count() - int(lines.size());
-            MediaPlayer1->setDeviceType(dtAutoSelect);
             // An empty playlist file ends here, at the index past the list.
-            MediaPlayer1->setFileName(Playlist->entry(n));
-            MediaPlayer1->Open();
-            MediaPlayer1->Play();
-            markPlaying();
-            setPositionRange(MediaPlayer1->Length());
-            Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
-            setCurrentIndex(n);
+            playEntry(Playlist->count() - int(lines.size()));
             return;
         }
         case qarn::ForwardedCommand::MediaFile: {
@@ -77,14 +69,13 @@ void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
             MediaPlayer1->Open();
             const QString name = qarn::fileNameOf(command);
             Label1->setToolTip(name);
-            Pause->show();
-            setMenuCaption(Play1, qarn::msg::kPauseCaption.pick(GetLanguage()));
+            showPlayingBeforePlay();
             setPositionRange(MediaPlayer1->Length());
             TrayIcon->setToolTip(name);
             Playlist->AppendPath(command);
             setCurrentIndex(Playlist->count() - 1);
             MediaPlayer1->Play();
-            IsPlaying = true;
+            markPlaying();
             return;
         }
         }

@@ -105,14 +105,7 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
             Playlist->ClearPlaylist();
             if (qarn::extensionOf(a) == qarn::kQplExtension) {
                 Playlist->replaceAll(qarn::readQpl(a));
-                MediaPlayer1->setDeviceType(dtAutoSelect);
-                MediaPlayer1->setFileName(Playlist->entry(0));
-                MediaPlayer1->Open();
-                MediaPlayer1->Play();
-                markPlaying();
-                setPositionRange(MediaPlayer1->Length());
-                Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
-                setCurrentIndex(0);
+                playEntry(0);
                 finishStartup();
                 return;
             }
