@@ -509,29 +509,6 @@ QFileDialog* TFormOfQarn::SaveDialog1() {
     return m_saveDialog;
 }
 
-const QStringList& TFormOfQarn::PathList() const {
-    return Playlist->PathList();
-}
-
-int TFormOfQarn::CurrentIndex() const {
-    return PlayList->currentIndex().row();
-}
-
-void TFormOfQarn::setCurrentIndex(int index) {
-    if (index == CurrentIndex())
-        return;
-    const QModelIndex item = Playlist->index(index, 0);
-    // The caret only: the selection is the user's.
-    PlayList->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
-    PlayList->scrollTo(item);
-}
-
-qarn::SystemVolume* TFormOfQarn::systemVolume() {
-    if (!m_systemVolume)
-        m_systemVolume = std::make_unique<qarn::SystemVolume>();
-    return m_systemVolume.get();
-}
-
 void TFormOfQarn::bindHandlers() {
     using qarn::guarded;
     auto click = [this](QAction* a, void (TFormOfQarn::*handler)()) {
@@ -668,33 +645,6 @@ void TFormOfQarn::bindHandlers() {
                 ApplicationEvents1Deactivate();
         });
     });
-}
-
-void TFormOfQarn::autoSizeToContents() {
-    QRect box;
-    for (QObject* child : Panel1->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && !w->isHidden())
-            box |= w->geometry();
-    }
-    const QSize size(qMax(1, box.right() + 1), qMax(1, box.bottom() + 1));
-    Panel1->resize(size);
-    // A size fixed by the content: the window manager offers no resizing or maximizing.
-    if (AutoSize)
-        setFixedSize(size);
-}
-
-void TFormOfQarn::setAutoSize(bool on) {
-    AutoSize = on;
-    if (on)
-        autoSizeToContents();
-}
-
-bool TFormOfQarn::listenForCommands(const QString& socketPath) {
-    if (!m_channel)
-        m_channel = new qarn::CommandChannelServer(
-            [this](const QString& text) { qarn::guarded([&] { OnWM_COPYDATA(text); }); }, this);
-    return m_channel->listen(socketPath);
 }
 
 bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {

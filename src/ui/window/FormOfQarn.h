@@ -285,12 +285,12 @@ public:
     // Restores a minimized window (its restore event follows), then shows, raises and
     // activates it. Showing the calculator or the notes calls this too.
     void TrayRestore();
-    // Starts listening for forwarded command lines (the window then carries its title).
-    bool listenForCommands(const QString& socketPath);
-
-    // ---- Language and help
     // Whether the application is the active (foreground) one; it counts as active from its start.
     bool AppActive = true;
+
+    // ---- Forwarded commands
+    // Starts listening for forwarded command lines (the window then carries its title).
+    bool listenForCommands(const QString& socketPath);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,4 +1,5 @@
-// The commands a second copy forwards: play/pause, next, last, a playlist file or a media file.
+// The commands a second copy forwards: play/pause, next, last, a playlist file or a media file;
+// the channel they come by.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/command/ForwardRecord.h"
@@ -6,6 +7,7 @@
 #include "core/paths/PathParts.h"
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "platform/CommandChannel.h"
 #include "platform/PlayerFiles.h"
 #include "ui/ErrorBox.h"
 
@@ -82,4 +84,11 @@ void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
     } catch (...) {
         // A forwarded command fails quietly: only a refused play is worth a message.
     }
+}
+
+bool TFormOfQarn::listenForCommands(const QString& socketPath) {
+    if (!m_channel)
+        m_channel = new qarn::CommandChannelServer(
+            [this](const QString& text) { qarn::guarded([&] { OnWM_COPYDATA(text); }); }, this);
+    return m_channel->listen(socketPath);
 }

@@ -10,7 +10,6 @@
 #include "core/playlist/PlaylistFile.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/settings/ProfileFile.h"
-#include "core/volume/StereoVolume.h"
 #include "media/MediaDevice.h"
 #include "platform/Files.h"
 #include "platform/PlayerFiles.h"
@@ -21,7 +20,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -72,19 +70,6 @@ void TFormOfQarn::FormCreate() {
     QTimer::singleShot(0, this, [this] {
         readSystemVolume();
         loadStartupMedia(m_startup.argument);
-    });
-}
-
-void TFormOfQarn::readSystemVolume() {
-    systemVolume()->requestStart([this](std::optional<quint32> volume) {
-        if (!volume)
-            return;
-        SavedVolume = *volume;
-        SavedVolumeKnown = true;
-        // Showing the volume is not setting it: written back, a volume above 100 % would drop
-        // to 100 % and the right channel would take the left one's level.
-        const QSignalBlocker showOnly(TrackBar3);
-        TrackBar3->setValue(qarn::leftLevel(SavedVolume));
     });
 }
 

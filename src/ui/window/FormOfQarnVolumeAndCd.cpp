@@ -1,4 +1,5 @@
-// The volume bar over the system volume, and the CD button: the door and the start of the CD.
+// The volume bar over the system volume, read at start and written by the bar, and the CD
+// button: the door and the start of the CD.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
@@ -10,6 +11,7 @@
 #include "ui/ErrorBox.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 namespace {
@@ -67,4 +69,23 @@ void TFormOfQarn::CdEjectClick() {
     }
     // The player knows the door only from its own clicks, so the state flips whatever happened.
     CdDoorOpen = !CdDoorOpen;
+}
+
+qarn::SystemVolume* TFormOfQarn::systemVolume() {
+    if (!m_systemVolume)
+        m_systemVolume = std::make_unique<qarn::SystemVolume>();
+    return m_systemVolume.get();
+}
+
+void TFormOfQarn::readSystemVolume() {
+    systemVolume()->requestStart([this](std::optional<quint32> volume) {
+        if (!volume)
+            return;
+        SavedVolume = *volume;
+        SavedVolumeKnown = true;
+        // Showing the volume is not setting it: written back, a volume above 100 % would drop
+        // to 100 % and the right channel would take the left one's level.
+        const QSignalBlocker showOnly(TrackBar3);
+        TrackBar3->setValue(qarn::leftLevel(SavedVolume));
+    });
 }
