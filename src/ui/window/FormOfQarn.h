@@ -325,6 +325,8 @@ private:
     // The sliders' handles where they stand now; the shape is made again when one moves.
     QList<QRect> currentHandles() const;
     void keyHandleMoved();
+    void notesHiddenByItself();
+    void calcHiddenByItself();
     // Keeps the keyboard and a screen reader on whichever of Play and Pause is shown.
     void playButtonSwapped();
     // The time-left label read with the name of the file playing; says so when either changes.
