@@ -2,10 +2,10 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Spoken.h"
+#include "core/media/CdDoor.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/theme/ThemeScheme.h"
 #include "media/MediaDevice.h"
-#include "platform/CdDoor.h"
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"

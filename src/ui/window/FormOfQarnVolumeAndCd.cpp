@@ -3,10 +3,10 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
+#include "core/media/CdDoor.h"
 #include "core/paths/PathParts.h"
 #include "core/volume/StereoVolume.h"
 #include "media/MediaDevice.h"
-#include "platform/CdDoor.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
 
