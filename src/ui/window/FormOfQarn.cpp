@@ -3,6 +3,7 @@
 
 #include "core/language/Spoken.h"
 #include "core/media/CdDoor.h"
+#include "core/playlist/OpenPatterns.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/theme/ThemeScheme.h"
 #include "media/MediaDevice.h"
@@ -464,18 +465,6 @@ void TFormOfQarn::createComponents() {
     });
 }
 
-namespace {
-
-// File systems here tell case apart; SONG.MP3 must be offered as well as song.mp3.
-QString filter(const QString& description, const QStringList& extensions) {
-    QStringList patterns;
-    for (const QString& e : extensions)
-        patterns << "*." + e << "*." + e.toUpper();
-    return description + " (" + patterns.join(' ') + ')';
-}
-
-} // namespace
-
 QFileDialog* TFormOfQarn::OpenD() {
     if (!m_openDialog) {
         m_openDialog = new QFileDialog(this);
@@ -484,14 +473,7 @@ QFileDialog* TFormOfQarn::OpenD() {
             m_openDialog->setDirectory(m_dialogFolder);
         m_openDialog->setFileMode(QFileDialog::ExistingFiles);
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        m_openDialog->setNameFilters({
-            filter("All formats", {"mp3", "wav", "wma", "mid", "avi", "mpeg", "wmv", "qpl", "wpl"}),
-            filter("All sounds", {"mp3", "wav", "wma", "mid"}),
-            filter("All video", {"avi", "mpeg", "wmv"}),
-            filter("Playlists", {"qpl", "wpl"}),
-            // The engine plays far more than the formats above.
-            QStringLiteral("All files (*)"),
-        });
+        m_openDialog->setNameFilters(qarn::openDialogFilters());
     }
     return m_openDialog;
 }
@@ -503,7 +485,7 @@ QFileDialog* TFormOfQarn::SaveDialog1() {
         if (!m_dialogFolder.isEmpty())
             m_saveDialog->setDirectory(m_dialogFolder);
         m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_saveDialog->setNameFilters({filter("Qarn playlist", {"qpl"})});
+        m_saveDialog->setNameFilters({qarn::nameFilter("Qarn playlist", {"qpl"})});
         m_saveDialog->setDefaultSuffix(QStringLiteral("qpl"));
     }
     return m_saveDialog;
