@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/media/MediaBackend.h"
-#include "platform/CdDoor.h"
 
 #include <QObject>
 #include <QString>

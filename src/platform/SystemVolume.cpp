@@ -1,6 +1,7 @@
 // The system volume over libpulse's threaded main loop.
 #include "platform/SystemVolume.h"
 
+#include "core/volume/StereoVolume.h"
 #include "core/volume/VolumeAtExit.h"
 
 #include <pulse/pulseaudio.h>
@@ -59,12 +60,12 @@ quint32 valueOf(const Sink& sink) {
     if (!pa_channel_map_has_position(&sink.map, PA_CHANNEL_POSITION_FRONT_LEFT) ||
         !pa_channel_map_has_position(&sink.map, PA_CHANNEL_POSITION_FRONT_RIGHT))
         left = right = pa_cvolume_max(&sink.volume);
-    return quint32(fromPulse(left)) | (quint32(fromPulse(right)) << 16);
+    return packStereo(fromPulse(left), fromPulse(right));
 }
 
 pa_cvolume volumeFor(const Sink& sink, quint32 value) {
-    const pa_volume_t left = toPulse(quint16(value & 0xFFFF));
-    const pa_volume_t right = toPulse(quint16(value >> 16));
+    const pa_volume_t left = toPulse(leftLevel(value));
+    const pa_volume_t right = toPulse(rightLevel(value));
     pa_cvolume volume = sink.volume;
     for (unsigned i = 0; i < volume.channels && i < sink.map.channels; ++i) {
         // Each side follows its own word; centre and bass channels follow the louder one.

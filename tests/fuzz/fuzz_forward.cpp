@@ -2,6 +2,7 @@
 // the meaning of its text.
 #include "FuzzCheck.h"
 #include "core/command/ForwardRecord.h"
+#include "core/paths/PlainPath.h"
 
 #include <string>
 #include <string_view>
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             arg += c;
         }
     }
-    const std::string cwd = qarn::wire::cleanPath(arg.empty() ? std::string_view("/") : arg);
-    FUZZ_CHECK(qarn::wire::cleanPath(cwd) == cwd);
+    const std::string cwd = qarn::plain::cleanPath(arg.empty() ? std::string_view("/") : arg);
+    FUZZ_CHECK(qarn::plain::cleanPath(cwd) == cwd);
     qarn::wire::buildCommandTail(args, cwd.empty() ? "/" : cwd);
     return 0;
 }

@@ -1,7 +1,7 @@
 // A CD door for tests: no test machine has a drive.
 #pragma once
 
-#include "platform/CdDoor.h"
+#include "core/media/CdDoor.h"
 
 #include <QStringList>
 

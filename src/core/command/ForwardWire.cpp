@@ -1,6 +1,8 @@
 // Building the forwarded command tail and packing it into the record, in plain bytes.
 #include "core/command/ForwardWire.h"
 
+#include "core/paths/PlainPath.h"
+
 namespace qarn::wire {
 
 namespace {
@@ -17,53 +19,7 @@ std::uint32_t getLe32(const char* p) {
     return v;
 }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
-
-bool looksLikeUrl(std::string_view text) {
-    if (text.empty() || !isAsciiLetter(text[0]))
-        return false;
-    std::size_t i = 1;
-    while (i < text.size() && (isAsciiLetter(text[i]) || isAsciiDigit(text[i]) || text[i] == '+' ||
-                               text[i] == '.' || text[i] == '-'))
-        ++i;
-    return text.substr(i, 3) == "://";
-}
-
-std::string cleanPath(std::string_view path) {
-    const bool absolute = !path.empty() && path[0] == '/';
-    std::vector<std::string_view> kept;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!kept.empty() && kept.back() != "..")
-                kept.pop_back();
-            else if (!absolute)
-                kept.push_back(part);
-        } else if (!part.empty() && part != ".") {
-            kept.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string out = absolute ? "/" : "";
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (i > 0)
-            out += '/';
-        out += kept[i];
-    }
-    return out.empty() ? "." : out;
-}
 
 std::string buildCommandTail(const std::vector<std::string>& args, std::string_view cwd) {
     std::string tail;
@@ -76,9 +32,9 @@ std::string buildCommandTail(const std::vector<std::string>& args, std::string_v
         }
         // A relative path typed in a terminal must reach the running copy as the same file.
         std::string path = arg;
-        if (!looksLikeUrl(arg)) {
+        if (!plain::looksLikeUrl(arg)) {
             const bool absolute = !arg.empty() && arg[0] == '/';
-            path = cleanPath(absolute ? arg : std::string(cwd) + '/' + arg);
+            path = plain::cleanPath(absolute ? arg : std::string(cwd) + '/' + arg);
         }
         tail += '"' + path + '"';
     }

@@ -19,13 +19,6 @@ inline constexpr int kForwardHeaderSize = 8;
 // Nothing a command line carries comes near this; anything larger is not ours.
 inline constexpr int kForwardMaxRecord = 64 * 1024;
 
-// True when text starts with a URL scheme ("http://", "cdda://"): not a path to resolve.
-bool looksLikeUrl(std::string_view text);
-
-// The path without empty and "." segments, each ".." taking the segment before it (none above
-// the root), and no trailing "/".
-std::string cleanPath(std::string_view path);
-
 // The tail as the shell would pass it: switches bare, everything else made absolute against
 // cwd and wrapped in double quotes, joined by one blank. Arguments and result are the file
 // system's bytes.

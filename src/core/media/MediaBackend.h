@@ -1,6 +1,8 @@
 // What the media device asks of its engine, and the types both sides share.
 #pragma once
 
+#include "core/media/CdDoor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +21,6 @@ enum class MediaMode { NotOpen, Stopped, Playing, Paused };
 
 // What the device's operations refuse with when nothing is open.
 inline constexpr char kNotOpenMessage[] = "No MCI device open";
-
-namespace qarn {
-class CdDoor;
-}
 
 namespace qarn::playback {
 

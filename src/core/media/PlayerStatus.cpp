@@ -2,6 +2,7 @@
 #include "core/media/PlayerStatus.h"
 
 #include "core/paths/FileUrl.h"
+#include "core/playlist/OpenPatterns.h"
 
 namespace qarn {
 
@@ -76,11 +77,12 @@ QVariantMap changedPlayerProperties(const PlayerSnapshot& before, const PlayerSn
 }
 
 const QStringList& supportedMimeTypes() {
-    static const QStringList types{"audio/mpeg",      "audio/x-wav",
-                                   "audio/wav",       "audio/x-ms-wma",
-                                   "audio/midi",      "audio/x-midi",
-                                   "video/x-msvideo", "video/mpeg",
-                                   "video/x-ms-wmv",  "application/x-qarn-playlist"};
+    static const QStringList types = [] {
+        QStringList t;
+        for (const MediaFormat& f : mediaFormats())
+            t << f.mimeTypes;
+        return t;
+    }();
     return types;
 }
 

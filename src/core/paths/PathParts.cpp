@@ -1,7 +1,7 @@
 // Path parts.
 #include "core/paths/PathParts.h"
 
-#include "core/command/ForwardWire.h"
+#include "core/paths/PlainPath.h"
 
 namespace qarn {
 
@@ -21,7 +21,7 @@ QString folderOf(const QString& path) {
 
 bool looksLikeUrl(const QString& text) {
     // A scheme is ASCII only, so the first characters' Latin-1 form decides.
-    return wire::looksLikeUrl(text.left(64).toLatin1().toStdString());
+    return plain::looksLikeUrl(text.left(64).toLatin1().toStdString());
 }
 
 } // namespace qarn

@@ -1,10 +1,7 @@
 // The one-line calculator window.
 #include "ui/accessories/Calculator.h"
 
-#include "core/language/Bilingual.h"
 #include "ui/ErrorBox.h"
-#include "ui/Windows.h"
-#include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,12 +16,6 @@ namespace {
 QString decimalSeparator() {
     // Never the C library's: the process keeps LC_NUMERIC at "C" for libmpv.
     return QLocale().decimalPoint();
-}
-
-void captionShowCalc() {
-    if (FormOfQarn)
-        TFormOfQarn::setMenuCaption(FormOfQarn->Showcalc1,
-                                    qarn::msg::kShowCalcCaption.pick(FormOfQarn->GetLanguage()));
 }
 
 } // namespace
@@ -143,11 +134,11 @@ void TForm2::Help1Click() {
 
 void TForm2::Exit1Click() {
     hide();
-    captionShowCalc();
+    emit hiddenByItself();
 }
 
 void TForm2::FormClose() {
-    captionShowCalc();
+    emit hiddenByItself();
 }
 
 void TForm2::closeEvent(QCloseEvent* e) {

@@ -38,6 +38,10 @@ public:
     // The longest text a result can take: negative, all its digits and a two-digit exponent.
     static constexpr const char* kWidestResult = "-1.40129846432482E-45";
 
+signals:
+    // Hidden by its own menu or its close button, not by the main window's menu.
+    void hiddenByItself();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

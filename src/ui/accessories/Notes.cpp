@@ -1,13 +1,10 @@
 // The notes window.
 #include "ui/accessories/Notes.h"
 
-#include "core/language/Bilingual.h"
 #include "core/notes/NoteText.h"
 #include "platform/Files.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileDialogs.h"
-#include "ui/Windows.h"
-#include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,12 +25,6 @@ const QStringList kNoteFilters = {QStringLiteral("Text (*.txt)"), QStringLiteral
 
 [[noreturn]] void fail(const char* message, const QString& fileName) {
     throw std::runtime_error(QString::fromLatin1(message).arg(fileName).toStdString());
-}
-
-void captionShowNotes() {
-    if (FormOfQarn)
-        TFormOfQarn::setMenuCaption(FormOfQarn->Shownotes1,
-                                    qarn::msg::kShowNotesCaption.pick(FormOfQarn->GetLanguage()));
 }
 
 // The memo, telling the window about a press after handling it itself (the caret moves first).
@@ -178,11 +169,11 @@ void TForm3::Clear1Click() {
 
 void TForm3::Exit1Click() {
     hide();
-    captionShowNotes();
+    emit hiddenByItself();
 }
 
 void TForm3::FormClose() {
-    captionShowNotes();
+    emit hiddenByItself();
 }
 
 void TForm3::closeEvent(QCloseEvent* e) {

@@ -49,6 +49,10 @@ public:
     void openFile(const QString& fileName);
     void saveFile(const QString& fileName) const;
 
+signals:
+    // Hidden by its own menu or its close button, not by the main window's menu.
+    void hiddenByItself();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 

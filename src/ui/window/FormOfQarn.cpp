@@ -2,10 +2,11 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Spoken.h"
+#include "core/media/CdDoor.h"
+#include "core/playlist/OpenPatterns.h"
 #include "core/playlist/PlaylistModel.h"
 #include "core/theme/ThemeScheme.h"
 #include "media/MediaDevice.h"
-#include "platform/CdDoor.h"
 #include "platform/CommandChannel.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
@@ -464,18 +465,6 @@ void TFormOfQarn::createComponents() {
     });
 }
 
-namespace {
-
-// File systems here tell case apart; SONG.MP3 must be offered as well as song.mp3.
-QString filter(const QString& description, const QStringList& extensions) {
-    QStringList patterns;
-    for (const QString& e : extensions)
-        patterns << "*." + e << "*." + e.toUpper();
-    return description + " (" + patterns.join(' ') + ')';
-}
-
-} // namespace
-
 QFileDialog* TFormOfQarn::OpenD() {
     if (!m_openDialog) {
         m_openDialog = new QFileDialog(this);
@@ -484,14 +473,7 @@ QFileDialog* TFormOfQarn::OpenD() {
             m_openDialog->setDirectory(m_dialogFolder);
         m_openDialog->setFileMode(QFileDialog::ExistingFiles);
         m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        m_openDialog->setNameFilters({
-            filter("All formats", {"mp3", "wav", "wma", "mid", "avi", "mpeg", "wmv", "qpl", "wpl"}),
-            filter("All sounds", {"mp3", "wav", "wma", "mid"}),
-            filter("All video", {"avi", "mpeg", "wmv"}),
-            filter("Playlists", {"qpl", "wpl"}),
-            // The engine plays far more than the formats above.
-            QStringLiteral("All files (*)"),
-        });
+        m_openDialog->setNameFilters(qarn::openDialogFilters());
     }
     return m_openDialog;
 }
@@ -503,33 +485,10 @@ QFileDialog* TFormOfQarn::SaveDialog1() {
         if (!m_dialogFolder.isEmpty())
             m_saveDialog->setDirectory(m_dialogFolder);
         m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_saveDialog->setNameFilters({filter("Qarn playlist", {"qpl"})});
+        m_saveDialog->setNameFilters({qarn::nameFilter("Qarn playlist", {"qpl"})});
         m_saveDialog->setDefaultSuffix(QStringLiteral("qpl"));
     }
     return m_saveDialog;
-}
-
-const QStringList& TFormOfQarn::PathList() const {
-    return Playlist->PathList();
-}
-
-int TFormOfQarn::CurrentIndex() const {
-    return PlayList->currentIndex().row();
-}
-
-void TFormOfQarn::setCurrentIndex(int index) {
-    if (index == CurrentIndex())
-        return;
-    const QModelIndex item = Playlist->index(index, 0);
-    // The caret only: the selection is the user's.
-    PlayList->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
-    PlayList->scrollTo(item);
-}
-
-qarn::SystemVolume* TFormOfQarn::systemVolume() {
-    if (!m_systemVolume)
-        m_systemVolume = std::make_unique<qarn::SystemVolume>();
-    return m_systemVolume.get();
 }
 
 void TFormOfQarn::bindHandlers() {
@@ -668,33 +627,6 @@ void TFormOfQarn::bindHandlers() {
                 ApplicationEvents1Deactivate();
         });
     });
-}
-
-void TFormOfQarn::autoSizeToContents() {
-    QRect box;
-    for (QObject* child : Panel1->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && !w->isHidden())
-            box |= w->geometry();
-    }
-    const QSize size(qMax(1, box.right() + 1), qMax(1, box.bottom() + 1));
-    Panel1->resize(size);
-    // A size fixed by the content: the window manager offers no resizing or maximizing.
-    if (AutoSize)
-        setFixedSize(size);
-}
-
-void TFormOfQarn::setAutoSize(bool on) {
-    AutoSize = on;
-    if (on)
-        autoSizeToContents();
-}
-
-bool TFormOfQarn::listenForCommands(const QString& socketPath) {
-    if (!m_channel)
-        m_channel = new qarn::CommandChannelServer(
-            [this](const QString& text) { qarn::guarded([&] { OnWM_COPYDATA(text); }); }, this);
-    return m_channel->listen(socketPath);
 }
 
 bool TFormOfQarn::eventFilter(QObject* watched, QEvent* e) {
@@ -887,6 +819,6 @@ void TFormOfQarn::ExityClick() {
 }
 
 void TFormOfQarn::Exit1Click() {
-    IsPlaying = false;
+    markNotPlaying();
     close();
 }

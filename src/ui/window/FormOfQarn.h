@@ -1,6 +1,7 @@
 // The main window: its controls, its menu and the program-wide state it owns.
 #pragma once
 
+#include "core/command/StartupPending.h"
 #include "core/playlist/Navigation.h"
 #include "ui/window/Controls.h"
 
@@ -172,6 +173,13 @@ public:
     // The playing state and its two signs (the Pause picture, the Play1 caption) set together.
     void markPlaying();
     void markNotPlaying();
+    // Parts of markPlaying and markNotPlaying, for the commands that set them on either side
+    // of a step the device may refuse; each says which commands and why.
+    void markPlayingBeforeOpen();
+    void showPlayingBeforePlay();
+    void markNotPlayingBeforeStop();
+    // Playlist entry n opened and played from its start, and made the current one.
+    void playEntry(int n);
     // TrackBar1 spans the media length.
     void setPositionRange(qint64 length);
     // The text of a forwarded command line, already checked for the marker.
@@ -185,7 +193,7 @@ public:
     // at once the media module loads off the window's thread first.
     void loadStartupMedia(const QString& argument);
     // True until the start-up's media steps are done; forwarded commands wait for them.
-    bool startupPending() const { return m_startupPending; }
+    bool startupPending() const { return m_start.pending(); }
     // Asks for the system volume; SavedVolume and the volume bar follow when a server answers.
     void readSystemVolume();
     void FormClose();
@@ -277,12 +285,12 @@ public:
     // Restores a minimized window (its restore event follows), then shows, raises and
     // activates it. Showing the calculator or the notes calls this too.
     void TrayRestore();
-    // Starts listening for forwarded command lines (the window then carries its title).
-    bool listenForCommands(const QString& socketPath);
-
-    // ---- Language and help
     // Whether the application is the active (foreground) one; it counts as active from its start.
     bool AppActive = true;
+
+    // ---- Forwarded commands
+    // Starts listening for forwarded command lines (the window then carries its title).
+    bool listenForCommands(const QString& socketPath);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -309,9 +317,6 @@ private:
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();
-    // The start-up's steps for a file that plays at once, once the window is up and the media
-    // module loaded.
-    void startWithLoadedEngine();
     void applyTheme();
     void layOutTheme(int space);
     void changeWindowFlags(Qt::WindowFlags which, bool on);
@@ -320,6 +325,8 @@ private:
     // The sliders' handles where they stand now; the shape is made again when one moves.
     QList<QRect> currentHandles() const;
     void keyHandleMoved();
+    void notesHiddenByItself();
+    void calcHiddenByItself();
     // Keeps the keyboard and a screen reader on whichever of Play and Pause is shown.
     void playButtonSwapped();
     // The time-left label read with the name of the file playing; says so when either changes.
@@ -355,12 +362,7 @@ private:
     static constexpr qint64 kExitVolumeWaitMs = 1500;
     QElapsedTimer m_exitClock;
     std::optional<QPoint> m_framePlace; // where the frame goes at the next show
-    bool m_startupPending = false;
-    bool m_engineLoading = false; // a Play pressed meanwhile waits for the start-up
-    bool m_playAfterStartup = false;
-    bool m_engineLoaded = false; // the module loaded for a file that plays at once
-    bool m_windowUp = false;     // the start-up's media steps may run
-    QStringList m_heldCommands;
+    qarn::StartupPending m_start;
     bool m_inTray = false;
     bool m_minimized = false;
     bool m_colourKey = false;

@@ -11,6 +11,8 @@
 void TFormOfQarn::Shownotes1Click() {
     namespace msg = qarn::msg;
     TForm3* notes = qarn::notesWindow();
+    connect(notes, &TForm3::hiddenByItself, this, &TFormOfQarn::notesHiddenByItself,
+            Qt::UniqueConnection);
     if (notes->isVisible()) {
         setMenuCaption(Shownotes1, msg::kShowNotesCaption.pick(GetLanguage()));
         notes->hide();
@@ -28,6 +30,8 @@ void TFormOfQarn::Shownotes1Click() {
 void TFormOfQarn::Showcalc1Click() {
     namespace msg = qarn::msg;
     TForm2* calc = qarn::calcWindow();
+    connect(calc, &TForm2::hiddenByItself, this, &TFormOfQarn::calcHiddenByItself,
+            Qt::UniqueConnection);
     if (calc->isVisible()) {
         setMenuCaption(Showcalc1, msg::kShowCalcCaption.pick(GetLanguage()));
         calc->hide();
@@ -47,4 +51,13 @@ void TFormOfQarn::Showpicviewer1Click() {
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
+}
+
+// The menu item offers the window again once it has hidden itself.
+void TFormOfQarn::notesHiddenByItself() {
+    setMenuCaption(Shownotes1, qarn::msg::kShowNotesCaption.pick(GetLanguage()));
+}
+
+void TFormOfQarn::calcHiddenByItself() {
+    setMenuCaption(Showcalc1, qarn::msg::kShowCalcCaption.pick(GetLanguage()));
 }

@@ -17,7 +17,7 @@ enum class Step { Next, Previous };
 
 // Stops the CD and sets the chosen track as where the next play starts; nothing plays yet.
 static void cdStep(TFormOfQarn& w, Step step) {
-    w.IsPlaying = false;
+    w.markNotPlayingBeforeStop();
     w.MediaPlayer1->Stop();
     w.markNotPlaying();
     const int tracks = w.MediaPlayer1->Tracks();
@@ -35,11 +35,10 @@ static void openAndPlay(TFormOfQarn& w, int index) {
     if (w.MediaPlayer1->isOpen())
         w.MediaPlayer1->Stop();
     w.MediaPlayer1->setFileName(path);
-    w.IsPlaying = true;
-    TFormOfQarn::setMenuCaption(w.Play1, qarn::msg::kPauseCaption.pick(w.GetLanguage()));
+    w.markPlayingBeforeOpen();
     w.MediaPlayer1->Open();
     w.MediaPlayer1->Play();
-    w.Pause->show();
+    w.markPlaying();
 }
 
 void TFormOfQarn::Nexttrack1Click() {

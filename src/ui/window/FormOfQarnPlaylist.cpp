@@ -1,5 +1,5 @@
 // The playlist commands of the main window: open (also by dropping files), save, delete, clear,
-// double click.
+// double click; the list's caret.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
@@ -150,4 +150,21 @@ void TFormOfQarn::Saveplaylist1Click() {
         // No message: the playing state is reset and the device is left alone.
         markNotPlaying();
     }
+}
+
+const QStringList& TFormOfQarn::PathList() const {
+    return Playlist->PathList();
+}
+
+int TFormOfQarn::CurrentIndex() const {
+    return PlayList->currentIndex().row();
+}
+
+void TFormOfQarn::setCurrentIndex(int index) {
+    if (index == CurrentIndex())
+        return;
+    const QModelIndex item = Playlist->index(index, 0);
+    // The caret only: the selection is the user's.
+    PlayList->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
+    PlayList->scrollTo(item);
 }

@@ -145,7 +145,8 @@ void TFormOfQarn::chooseAhead(qint64 millisecondsLeft) {
 
 void TFormOfQarn::seekByKeys(qint64 delta) {
     // The CD's positions are packed track times: its bar moves by the track arrows.
-    if (m_engineLoading || !MediaPlayer1->isOpen() || MediaPlayer1->DeviceType() == dtCDAudio)
+    if (m_start.engineLoading() || !MediaPlayer1->isOpen() ||
+        MediaPlayer1->DeviceType() == dtCDAudio)
         return;
     try {
         const qint64 length = MediaPlayer1->Length();
@@ -168,12 +169,10 @@ void TFormOfQarn::TrackBar1Change() {
     if (!TrackBar1->hasFocus() || IsPlaying)
         return;
     try {
-        Pause->hide();
+        markNotPlaying();
         MediaPlayer1->Pause();
         MediaPlayer1->setPosition(TrackBar1->value());
-        IsPlaying = false;
     } catch (...) {
-        IsPlaying = false;
         qarn::showMessage(qarn::msg::kCannotRewind.pick(GetLanguage()));
     }
 }

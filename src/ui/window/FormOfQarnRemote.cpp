@@ -1,4 +1,5 @@
-// The commands a second copy forwards: play/pause, next, last, a playlist file or a media file.
+// The commands a second copy forwards: play/pause, next, last, a playlist file or a media file;
+// the channel they come by.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/command/ForwardRecord.h"
@@ -6,6 +7,7 @@
 #include "core/paths/PathParts.h"
 #include "core/playlist/PlaylistModel.h"
 #include "media/MediaDevice.h"
+#include "platform/CommandChannel.h"
 #include "platform/PlayerFiles.h"
 #include "ui/ErrorBox.h"
 
@@ -23,10 +25,8 @@ const QString kErrorPlayingFile = QStringLiteral("Error playing file");
 void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
     // A command that comes while the start-up's file is still loading acts on what the start-up
     // leaves behind, as it would have a moment later.
-    if (m_startupPending) {
-        m_heldCommands << text;
+    if (m_start.holdCommand(text))
         return;
-    }
     // Bring the player to the front; a hidden or minimised window stays as it is.
     if (isVisible() && !isMinimized() && isEnabled()) {
         raise();
@@ -60,16 +60,8 @@ void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
         case qarn::ForwardedCommand::Playlist: {
             const QStringList lines = qarn::readQpl(command);
             Playlist->appendBlock(lines);
-            const int n = Playlist->count() - int(lines.size());
-            MediaPlayer1->setDeviceType(dtAutoSelect);
             // An empty playlist file ends here, at the index past the list.
-            MediaPlayer1->setFileName(Playlist->entry(n));
-            MediaPlayer1->Open();
-            MediaPlayer1->Play();
-            markPlaying();
-            setPositionRange(MediaPlayer1->Length());
-            Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
-            setCurrentIndex(n);
+            playEntry(Playlist->count() - int(lines.size()));
             return;
         }
         case qarn::ForwardedCommand::MediaFile: {
@@ -79,18 +71,24 @@ void TFormOfQarn::OnWM_COPYDATA(const QString& text) {
             MediaPlayer1->Open();
             const QString name = qarn::fileNameOf(command);
             Label1->setToolTip(name);
-            Pause->show();
-            setMenuCaption(Play1, qarn::msg::kPauseCaption.pick(GetLanguage()));
+            showPlayingBeforePlay();
             setPositionRange(MediaPlayer1->Length());
             TrayIcon->setToolTip(name);
             Playlist->AppendPath(command);
             setCurrentIndex(Playlist->count() - 1);
             MediaPlayer1->Play();
-            IsPlaying = true;
+            markPlaying();
             return;
         }
         }
     } catch (...) {
         // A forwarded command fails quietly: only a refused play is worth a message.
     }
+}
+
+bool TFormOfQarn::listenForCommands(const QString& socketPath) {
+    if (!m_channel)
+        m_channel = new qarn::CommandChannelServer(
+            [this](const QString& text) { qarn::guarded([&] { OnWM_COPYDATA(text); }); }, this);
+    return m_channel->listen(socketPath);
 }

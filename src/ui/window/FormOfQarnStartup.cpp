@@ -2,6 +2,7 @@
 #include "ui/window/FormOfQarn.h"
 
 #include "core/command/ForwardRecord.h"
+#include "core/command/StartupArgument.h"
 #include "core/language/Bilingual.h"
 #include "core/paths/PathParts.h"
 #include "core/paths/ProgramDir.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -30,18 +30,10 @@
 
 namespace {
 
-bool isSwitch(const QString& a) {
-    return a == "-play" || a == "-last" || a == "-next";
-}
-
 // A relative path typed in a terminal is kept as the file it named, so the playlist saved at
 // close still finds it from another folder.
 QString absoluteArgument(const QString& a) {
     return qarn::looksLikeUrl(a) ? a : QFileInfo(a).absoluteFilePath();
-}
-
-bool playsAtOnce(const QString& argument) {
-    return argument == QLatin1String("-play") || (!argument.isEmpty() && !isSwitch(argument));
 }
 
 } // namespace
@@ -61,12 +53,11 @@ void TFormOfQarn::FormCreate() {
     updateSpokenStatus();
     // A file that plays at once needs the media module: its load (a quarter of a second, most
     // of it libmpv's libraries) runs while the window is built and shown.
-    if (playsAtOnce(m_startup.argument)) {
-        m_engineLoading = true;
+    if (qarn::playsAtOnce(qarn::classifyStartupArgument(m_startup.argument))) {
+        m_start.awaitEngine();
         MediaPlayer1->prepareEngine([this] {
-            m_engineLoaded = true;
-            if (m_windowUp)
-                startWithLoadedEngine();
+            if (m_start.engineLoaded())
+                runStartupSteps(m_startup.argument, false);
         });
     }
     try {
@@ -75,57 +66,31 @@ void TFormOfQarn::FormCreate() {
         // A damaged settings file or theme must not keep the player from starting.
     }
     // Asking the sound server and opening the first file take a while: the window comes first.
-    m_startupPending = true;
+    m_start.begin();
     QTimer::singleShot(0, this, [this] {
         readSystemVolume();
         loadStartupMedia(m_startup.argument);
     });
 }
 
-void TFormOfQarn::readSystemVolume() {
-    systemVolume()->requestStart([this](std::optional<quint32> volume) {
-        if (!volume)
-            return;
-        SavedVolume = *volume;
-        SavedVolumeKnown = true;
-        // Showing the volume is not setting it: written back, a volume above 100 % would drop
-        // to 100 % and the right channel would take the left one's level.
-        const QSignalBlocker showOnly(TrackBar3);
-        TrackBar3->setValue(int(SavedVolume & 0xFFFF));
-    });
-}
-
 void TFormOfQarn::loadStartupMedia(const QString& argument) {
-    if (!playsAtOnce(argument)) {
+    if (!qarn::playsAtOnce(qarn::classifyStartupArgument(argument))) {
         runStartupSteps(argument, true);
         return;
     }
-    m_windowUp = true;
-    if (m_engineLoaded)
-        startWithLoadedEngine();
-}
-
-void TFormOfQarn::startWithLoadedEngine() {
-    if (!std::exchange(m_engineLoading, false))
-        return; // a close got there first
-    runStartupSteps(m_startup.argument, false);
+    if (m_start.windowUp())
+        runStartupSteps(m_startup.argument, false);
 }
 
 void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
+    const qarn::StartupArgument kind = qarn::classifyStartupArgument(argument);
     try {
-        if (!argument.isEmpty() && !isSwitch(argument)) {
+        if (kind == qarn::StartupArgument::Open) {
             const QString a = absoluteArgument(argument);
             Playlist->ClearPlaylist();
             if (qarn::extensionOf(a) == qarn::kQplExtension) {
                 Playlist->replaceAll(qarn::readQpl(a));
-                MediaPlayer1->setDeviceType(dtAutoSelect);
-                MediaPlayer1->setFileName(Playlist->entry(0));
-                MediaPlayer1->Open();
-                MediaPlayer1->Play();
-                markPlaying();
-                setPositionRange(MediaPlayer1->Length());
-                Label1->setToolTip(qarn::fileNameOf(MediaPlayer1->FileName()));
-                setCurrentIndex(0);
+                playEntry(0);
                 finishStartup();
                 return;
             }
@@ -177,7 +142,7 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
             markNotPlaying();
             showReopened(reopen);
         }
-        if (argument == "-play")
+        if (kind == qarn::StartupArgument::ReopenAndPlay)
             Start();
     } catch (...) {
         // The window opens with whatever was done before the failure.
@@ -194,12 +159,11 @@ void TFormOfQarn::showReopened(const QString& fileName) {
 }
 
 void TFormOfQarn::finishStartup() {
-    m_startupPending = false;
-    // Carried out in the order they came, as if they had arrived after the start-up.
-    const QStringList held = std::exchange(m_heldCommands, {});
-    if (std::exchange(m_playAfterStartup, false) && !IsPlaying)
+    // Carried out as if they had come after the start-up.
+    const qarn::StartupPending::Held held = m_start.finish();
+    if (held.play && !IsPlaying)
         PlayClick();
-    for (const QString& text : held)
+    for (const QString& text : held.commands)
         OnWM_COPYDATA(text);
 }
 
@@ -208,10 +172,16 @@ void TFormOfQarn::FormClose() {
     // the settings and "Last.qpl" written below hold the file the player was started with.
     // What a second copy handed over while the start-up was pending is carried out first, so
     // the settings written below hold it; the copy was told it was received.
-    if (std::exchange(m_engineLoading, false))
+    switch (m_start.close()) {
+    case qarn::StartupPending::AtClose::RunSteps:
         runStartupSteps(m_startup.argument, false);
-    else if (m_startupPending)
+        break;
+    case qarn::StartupPending::AtClose::Finish:
         finishStartup();
+        break;
+    case qarn::StartupPending::AtClose::Nothing:
+        break;
+    }
     try {
         writeSettings();
     } catch (...) {

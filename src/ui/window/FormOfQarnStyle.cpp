@@ -1,4 +1,5 @@
-// Window style: border, colour key and its shape, stacking, opacity and the transparency bar.
+// Window style: the size that follows the content, border, colour key and its shape, stacking,
+// opacity and the transparency bar.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/theme/KeyShape.h"
@@ -60,6 +61,26 @@ QRect unclippedRect(const QWidget* w, const QWidget* window) {
 }
 
 } // namespace
+
+void TFormOfQarn::autoSizeToContents() {
+    QRect box;
+    for (QObject* child : Panel1->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isHidden())
+            box |= w->geometry();
+    }
+    const QSize size(qMax(1, box.right() + 1), qMax(1, box.bottom() + 1));
+    Panel1->resize(size);
+    // A size fixed by the content: the window manager offers no resizing or maximizing.
+    if (AutoSize)
+        setFixedSize(size);
+}
+
+void TFormOfQarn::setAutoSize(bool on) {
+    AutoSize = on;
+    if (on)
+        autoSizeToContents();
+}
 
 bool TFormOfQarn::frameless() const {
     return windowFlags() & Qt::FramelessWindowHint;

@@ -1,14 +1,17 @@
-// The volume bar over the system volume, and the CD button: the door and the start of the CD.
+// The volume bar over the system volume, read at start and written by the bar, and the CD
+// button: the door and the start of the CD.
 #include "ui/window/FormOfQarn.h"
 
 #include "core/language/Bilingual.h"
+#include "core/media/CdDoor.h"
 #include "core/paths/PathParts.h"
+#include "core/volume/StereoVolume.h"
 #include "media/MediaDevice.h"
-#include "platform/CdDoor.h"
 #include "platform/SystemVolume.h"
 #include "ui/ErrorBox.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 namespace {
@@ -43,9 +46,9 @@ void TFormOfQarn::VolumeTMouseMove() {
 }
 
 void TFormOfQarn::TrackBar3Change() {
-    const quint32 v = quint32(TrackBar3->value());
+    const auto level = quint16(TrackBar3->value());
     // Both channels get the bar's level. Without a sound server the write is dropped quietly.
-    systemVolume()->write(v * 65536 + v);
+    systemVolume()->write(qarn::packStereo(level, level));
     VolumeBarIdle = 0;
 }
 
@@ -66,4 +69,23 @@ void TFormOfQarn::CdEjectClick() {
     }
     // The player knows the door only from its own clicks, so the state flips whatever happened.
     CdDoorOpen = !CdDoorOpen;
+}
+
+qarn::SystemVolume* TFormOfQarn::systemVolume() {
+    if (!m_systemVolume)
+        m_systemVolume = std::make_unique<qarn::SystemVolume>();
+    return m_systemVolume.get();
+}
+
+void TFormOfQarn::readSystemVolume() {
+    systemVolume()->requestStart([this](std::optional<quint32> volume) {
+        if (!volume)
+            return;
+        SavedVolume = *volume;
+        SavedVolumeKnown = true;
+        // Showing the volume is not setting it: written back, a volume above 100 % would drop
+        // to 100 % and the right channel would take the left one's level.
+        const QSignalBlocker showOnly(TrackBar3);
+        TrackBar3->setValue(qarn::leftLevel(SavedVolume));
+    });
 }
