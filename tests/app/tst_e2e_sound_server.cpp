@@ -202,7 +202,7 @@ private slots:
         const QString window = player.waitForWindow();
         QVERIFY(!window.isEmpty());
         player.key(window, "ctrl+x");
-        QVERIFY(player.process().waitForFinished(5000));
+        QVERIFY(player.endsWithin(kAnswersMs));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
     }
