@@ -4,7 +4,8 @@
 // player, the last file reopened (an MP3, the sample MIDI tune) and a 100,000-entry "Last.qpl";
 // then a second copy's exec to exit, and the first Play of a reopened MP3 to its sound stream
 // running on the sound server. Runs the real player on the current X display and sound server
-// and prints medians.
+// and prints medians and ranges, and in how many starts the media module was mapped before any
+// Play.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <pulse/pulseaudio.h>
@@ -127,9 +128,13 @@ struct Sample {
     double cpuMs = 0;
     double rssMb = 0;
     double pssMb = 0;
+    bool moduleMapped = false; // the media engine loaded before any Play
 };
 
 void readMemory(pid_t pid, Sample& s) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line) && !s.moduleMapped;)
+        s.moduleMapped = line.find("libqarn-media.so") != std::string::npos;
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string line;
     while (std::getline(in, line)) {
@@ -161,6 +166,17 @@ void readMemory(pid_t pid, Sample& s) {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// "median (lowest-highest)"
+std::string spread(const std::vector<double>& v, const char* format) {
+    if (v.empty())
+        return "-";
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    char text[96];
+    const std::string f = std::string(format) + " (" + format + "-" + format + ")";
+    std::snprintf(text, sizeof(text), f.c_str(), median(v), *low, *high);
+    return text;
 }
 
 Sample runOnce(Display* d, const std::string& exe) {
@@ -215,6 +231,7 @@ void scenario(Display* d, const char* name, int runs, const std::string& setting
             qpl << "/home/user/Music/Some Artist/Some Album/" << i << " - A Track Title.mp3\r\n";
     }
     std::vector<double> start, ping, cpu, rss, pss;
+    int mapped = 0;
     for (int i = 0; i <= runs; ++i) {
         const Sample s = runOnce(d, (dir / "qarn-player").string());
         if (s.startMs < 0) {
@@ -228,12 +245,15 @@ void scenario(Display* d, const char* name, int runs, const std::string& setting
         cpu.push_back(s.cpuMs);
         rss.push_back(s.rssMb);
         pss.push_back(s.pssMb);
+        mapped += s.moduleMapped ? 1 : 0;
     }
     fs::remove_all(dir);
-    std::printf("%-26s window shown %6.1f ms | first ping answered %6.1f ms | CPU for the start "
-                "%6.1f ms | RSS %5.1f MB | PSS %5.1f MB   (medians of %zu runs)\n",
-                name, median(start), median(ping), median(cpu), median(rss), median(pss),
-                start.size());
+    std::printf("%-26s window shown %s ms | first ping answered %s ms | CPU for the start %s ms | "
+                "RSS %s MB | PSS %s MB | media module mapped 5 s after start in %d of %zu   "
+                "(medians and ranges of %zu runs)\n",
+                name, spread(start, "%.1f").c_str(), spread(ping, "%.1f").c_str(),
+                spread(cpu, "%.1f").c_str(), spread(rss, "%.1f").c_str(),
+                spread(pss, "%.1f").c_str(), mapped, start.size(), start.size());
 }
 
 pid_t spawn(const fs::path& exe, const std::vector<std::string>& args, const char* runtime) {
@@ -390,7 +410,7 @@ void firstPlay(Display* d, int runs, const std::string& file) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         std::fprintf(stderr, "bench_startup: no X display\n");

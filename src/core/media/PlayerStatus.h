@@ -24,6 +24,7 @@ struct PlayerSnapshot {
     int count = 0;                       // playlist entries
     bool repeat = false;
     bool shuffle = false;
+    bool operator==(const PlayerSnapshot&) const = default;
 };
 
 // "Playing", "Paused" or "Stopped". A device stopped inside the file (the menu's Stop, a seek

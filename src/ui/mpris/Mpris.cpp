@@ -143,6 +143,9 @@ PlayerSnapshot Mpris::snapshot() const {
 
 void Mpris::checkForChanges() {
     const PlayerSnapshot now = snapshot();
+    // Asked on every tick: most ticks change nothing, and the property maps cost far more.
+    if (now == m_told)
+        return;
     const QVariantMap changed = changedPlayerProperties(m_told, now);
     m_told = now;
     if (changed.isEmpty())

@@ -10,6 +10,8 @@
 #include <QDBusVariant>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 namespace qarn {
@@ -246,6 +248,24 @@ void PlayerTrayIcon::showInTray() {
 void PlayerTrayIcon::setToolTip(const QString& tip) {
     if (tip != toolTip() && tip.size() < 64)
         QSystemTrayIcon::setToolTip(tip);
+}
+
+QRect PositionSlider::handleRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void PositionSlider::sliderChange(SliderChange change) {
+    // The style draws the value only through the handle's place (and the groove up to it).
+    if (change == SliderValueChange && !m_paintedHandle.isNull() && handleRect() == m_paintedHandle)
+        return;
+    QSlider::sliderChange(change);
+}
+
+void PositionSlider::paintEvent(QPaintEvent* e) {
+    m_paintedHandle = handleRect();
+    QSlider::paintEvent(e);
 }
 
 } // namespace qarn

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
+#include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +44,21 @@ private:
     QPixmap m_picture;
     bool m_pressed = false;
     bool m_keyboardFocus = false;
+};
+
+// A slider that repaints for a new value only when the handle moves: the position bar is set on
+// every tick while playing, and a tick seldom moves its handle by a pixel.
+class PositionSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QRect handleRect() const;
+    QRect m_paintedHandle; // where the last paint drew the handle
 };
 
 // Where a compositor draws the window, the colour key is made of see-through pixels rather than

@@ -187,7 +187,7 @@ void TFormOfQarn::createControls() {
     Exity->setIconSize(QSize(16, 16));
     Exity->setToolTip(QStringLiteral("Exit"));
 
-    TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
+    TrackBar1 = new qarn::PositionSlider(Qt::Horizontal, Panel2);
     // Before any value is set: a reader may ask for the bar from its first change.
     qarn::setSpokenValue(TrackBar1, [this](int value) {
         return qarn::spokenPosition(value, TrackBar1->maximum(), GetLanguage());
