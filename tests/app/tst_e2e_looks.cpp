@@ -383,11 +383,11 @@ private slots:
             return found;
         };
         QStringList shown = shownOf();
-        xdotool({"windowactivate", "--sync", QString::number(w), "key", "F3"});
+        pressKeys(QString::number(w), "F3");
         const Window calc = opened(shown);
         QVERIFY(calc);
         shown = shownOf();
-        xdotool({"windowactivate", "--sync", QString::number(calc), "key", "F1"});
+        pressKeys(QString::number(calc), "F1");
         const Window help = opened(shown);
         QVERIFY(help);
         QTRY_VERIFY([&] {
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(!x.hasAtom(w, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ"));
         QVERIFY(!x.hasAtom(w, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_VERT"));
         // F5: opaque again.
-        xdotool({"windowactivate", "--sync", QString::number(w), "key", "F5"});
+        pressKeys(QString::number(w), "F5");
         QTRY_VERIFY(x.property(w, "_NET_WM_WINDOW_OPACITY").value(0, 0xFFFFFFFFu) == 0xFFFFFFFFu);
         closePlayer(*player);
     }
@@ -544,7 +544,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
         QVERIFY(x.viewable(w));
         // Minimized into the tray, activation brings the window back, still paused.
-        xdotool({"windowactivate", "--sync", QString::number(w), "key", "ctrl+m"});
+        pressKeys(QString::number(w), "ctrl+m");
         QTRY_VERIFY(!x.viewable(w));
         activate();
         QTRY_VERIFY_WITH_TIMEOUT(x.viewable(w), kPlayerWaitMs);
@@ -585,7 +585,7 @@ private slots:
         QVERIFY(x.viewable(w));
 
         // Minimize: off the screen and out of the window manager's list.
-        xdotool({"windowactivate", "--sync", QString::number(w), "key", "ctrl+m"});
+        pressKeys(QString::number(w), "ctrl+m");
         QTRY_VERIFY(!x.viewable(w));
         QTRY_VERIFY(!x.inClientList(w));
         // A double click brings it back, still paused.

@@ -122,7 +122,7 @@ private slots:
         ctl(box, {"position", "8"});
         QTRY_VERIFY(ctl(box, {"position"}).toDouble() >= 8.0);
         const QString window = visibleWindows(player->processId()).value(0);
-        QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+t"});
+        pressKeys(window, "ctrl+t");
         QTRY_COMPARE(ctl(box, {"status"}), QString("Paused"));
         const double stoppedAt = ctl(box, {"position"}).toDouble();
         QVERIFY2(stoppedAt >= 8.0, qPrintable(QString::number(stoppedAt)));

@@ -174,7 +174,7 @@ private slots:
         QVERIFY(peakHeard(300) < 100);
         QVERIFY(!hasSoundStream(player->processId()));
         const QString window = visibleWindows(player->processId()).value(0);
-        QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+p"});
+        pressKeys(window, "ctrl+p");
         QVERIFY(heardWithin(300, 10000));
         closePlayer(*player);
     }

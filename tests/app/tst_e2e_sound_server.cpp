@@ -103,9 +103,7 @@ public:
     QStringList windows() {
         return xdotoolSearch({"--onlyvisible", "--pid", QString::number(m_process.processId())});
     }
-    void key(const QString& window, const QString& keys) {
-        QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", keys});
-    }
+    void key(const QString& window, const QString& keys) { pressKeys(window, keys); }
     QProcess& process() { return m_process; }
     // Whether the player ended within ms; if not, where each of its threads stands goes to the
     // log (gdb), to tell a lost key from a wait.

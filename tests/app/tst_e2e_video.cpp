@@ -64,7 +64,7 @@ std::unique_ptr<QProcess> startPlayer(const PlayerSandbox& box, const QStringLis
 // As a user does: the window manager's close key on the main window (openbox: Alt+F4).
 void closeMainWindow(qint64 pid) {
     const QString window = visibleWindows(pid).value(0);
-    QProcess::execute("xdotool", {"windowactivate", "--sync", window, "key", "alt+F4"});
+    pressKeys(window, "alt+F4");
 }
 
 } // namespace

@@ -407,8 +407,8 @@ private slots:
     }
 
     // waybar is the tray under sway: the item registers and shows there, its activation plays
-    // and pauses, its menu (the player's) minimizes into the tray, and activation restores. waybar is
-    // asked on the bus as its clicks would ask: headless sway has no pointer to click with.
+    // and pauses, its menu (the player's) minimizes into the tray, and activation restores. waybar
+    // is asked on the bus as its clicks would ask: headless sway has no pointer to click with.
     void swayTrayIsWaybar() {
         if (!m_sway)
             QSKIP(qPrintable(m_noSway));

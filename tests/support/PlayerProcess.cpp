@@ -3,6 +3,7 @@
 
 #include "TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -103,6 +104,24 @@ void closePlayer(QProcess& p) {
     QVERIFY(p.waitForFinished(kPlayerWaitMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+}
+
+void pressKeys(const QString& window, const QString& keys) {
+    // The window manager tells a window it is active before the keyboard's focus has followed;
+    // a key sent in between goes to the window that had the focus.
+    auto focused = [] {
+        QProcess p;
+        p.start("xdotool", {"getwindowfocus"});
+        p.waitForFinished(kPlayerWaitMs);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QDeadlineTimer deadline(kPlayerWaitMs);
+    do {
+        QProcess::execute("xdotool", {"windowactivate", "--sync", window});
+        if (QTest::qWaitFor([&] { return focused() == window; }, 2000))
+            break;
+    } while (!deadline.hasExpired());
+    QProcess::execute("xdotool", {"key", keys});
 }
 
 void logThreads(qint64 pid) {

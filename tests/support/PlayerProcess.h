@@ -52,6 +52,8 @@ QString pactl(const QStringList& args);
 
 // Ends a copy the way closing its window does, and checks it ended cleanly (exit code 0).
 void closePlayer(QProcess& p);
+// Activates the window and, once the keyboard's focus is there, types keys (xdotool's names).
+void pressKeys(const QString& window, const QString& keys);
 // Where each thread of a running copy stands (gdb, when installed), into the test's log: tells a
 // copy that waits on something from one that never got what the test sent.
 void logThreads(qint64 pid);
