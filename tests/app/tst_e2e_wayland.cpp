@@ -347,10 +347,7 @@ private slots:
         QVERIFY(search.waitForFinished(kPlayerWaitMs));
         QCOMPARE(!search.readAllStandardOutput().trimmed().isEmpty(), onX);
 
-        player.terminate(); // as the session's end does
-        QVERIFY(player.waitForFinished(kPlayerWaitMs));
-        QCOMPARE(player.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(player.exitCode(), 0);
+        closePlayer(player); // as the session's end does
     }
 
     // A video plays in a window of its own, drawn by the engine on the window system the player
@@ -399,10 +396,7 @@ private slots:
         }
         QVERIFY2(seen >= 320 * 240 / 2, qPrintable(QString("%1 pixels of the clip").arg(seen)));
 
-        player.terminate();
-        QVERIFY(player.waitForFinished(kPlayerWaitMs));
-        QCOMPARE(player.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(player.exitCode(), 0);
+        closePlayer(player);
         QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(c.screenshot(), green) < 320 * 240 / 10, kPlayerWaitMs);
     }
 
