@@ -51,6 +51,11 @@ class TestPositionAndNavigation : public QObject {
     }
     QString playing() const { return m_files.key(w->MediaPlayer1->FileName()); }
     bool atEnd() const { return w->MediaPlayer1->Position() == w->MediaPlayer1->Length(); }
+    // Ticks until the condition holds, and not once more: QTRY_* evaluates its expression again
+    // after it held, and a tick more may already move on past a 300 ms entry.
+    template <typename Condition> bool tickUntil(Condition holds, int timeoutMs) {
+        return QTest::qWaitFor([&] { return w->Timer1Timer(), holds(); }, timeoutMs);
+    }
 
 private slots:
     void initTestCase() {
@@ -159,7 +164,7 @@ private slots:
         QFETCH(QString, plays);
         QFETCH(int, current);
         load({"one", "b", "c"}, 0);
-        QTRY_VERIFY_WITH_TIMEOUT((w->Timer1Timer(), w->MediaPlayer1->hasQueued()), 10000);
+        QVERIFY(tickUntil([&] { return w->MediaPlayer1->hasQueued(); }, 10000));
         if (change == "repeat") {
             w->Repeat->setChecked(true);
         } else if (change == "delete") {
@@ -179,7 +184,7 @@ private slots:
             furthest = std::max(furthest, at);
             return playing() != before || (furthest > length - 200 && at < 500);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(pastTheEnd(), 15000);
+        QVERIFY(QTest::qWaitFor(pastTheEnd, 15000));
         QCOMPARE(playing(), plays);
         QCOMPARE(w->CurrentIndex(), current);
         QVERIFY(w->IsPlaying);
@@ -191,7 +196,8 @@ private slots:
     // player stops once, with one message, as when it was opened at the end.
     void damagedNextEntryIsReportedOnce() {
         load({"one", "damaged"}, 0);
-        QTRY_VERIFY_WITH_TIMEOUT((qarn::guarded([&] { w->Timer1Timer(); }), !w->IsPlaying), 15000);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return qarn::guarded([&] { w->Timer1Timer(); }), !w->IsPlaying; }, 15000));
         for (int t = 0; t < 5; ++t)
             qarn::guarded([&] { w->Timer1Timer(); });
         QCOMPARE(qarn::test::shownBoxes().size(), 1);
@@ -201,7 +207,7 @@ private slots:
     // Stopped before the end: nothing follows, and play goes on where it stood.
     void stopDropsTheChoiceAhead() {
         load({"one", "b"}, 0);
-        QTRY_VERIFY_WITH_TIMEOUT((w->Timer1Timer(), w->MediaPlayer1->hasQueued()), 10000);
+        QVERIFY(tickUntil([&] { return w->MediaPlayer1->hasQueued(); }, 10000));
         w->Stop1Click();
         QVERIFY(!w->MediaPlayer1->hasQueued());
         const qint64 at = w->MediaPlayer1->Position();
@@ -218,7 +224,7 @@ private slots:
         w->Timer1Timer();
         QCOMPARE(w->Label1->text(), QString::fromUtf8("осталось\n0 мин"));
         // The bar follows the position on the ticks of a playing file.
-        QTRY_VERIFY_WITH_TIMEOUT((w->Timer1Timer(), w->TrackBar1->value() > 0), 5000);
+        QVERIFY(tickUntil([&] { return w->TrackBar1->value() > 0; }, 5000));
     }
 
     void idleBarsHideOnTheEleventhTick() {

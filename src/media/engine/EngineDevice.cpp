@@ -202,7 +202,6 @@ void EngineDevice::forgetSource() {
 }
 
 MediaMode EngineDevice::mode() const {
-    advanceIfHeard();
     if (!isOpen())
         return Mode::NotOpen;
     if (m_deadEnd || inTail())
@@ -215,7 +214,6 @@ MediaMode EngineDevice::mode() const {
 
 void EngineDevice::Play() {
     requireOpen();
-    advanceIfHeard();
     if (m_deadEnd)
         revive();
     if (inTail()) {
@@ -248,8 +246,11 @@ void EngineDevice::resume() {
 double EngineDevice::currentSeconds() const {
     if (m_held && mode() != Mode::Playing)
         return *m_held;
-    // Right after unpausing, time-pos may still read short; playback never runs backwards.
-    m_lastHeard = std::max(m_engine->timePos(), m_playFrom);
+    // Right after unpausing, time-pos may still read short; playback never runs backwards. Nor
+    // with an entry queued: the core may be on it already, its time read from its start, before
+    // that start has been handled here. No seek comes between: a seek takes the queue back.
+    const double floor = m_queued ? std::max(m_playFrom, m_lastHeard) : m_playFrom;
+    m_lastHeard = std::max(m_engine->timePos(), floor);
     return m_lastHeard;
 }
 
@@ -269,29 +270,25 @@ double EngineDevice::heardSeconds() const {
     return std::min(m_lastHeard, std::max(length - m_source->unitSeconds(), 0.0));
 }
 
-void EngineDevice::advanceIfHeard() const {
+// The one place the queued entry becomes the current one, so every reading between two ticks
+// describes the file the window knows of (the end of the one before, while the next is heard).
+QString EngineDevice::takeAdvance() {
     if (!inTail())
-        return;
+        return {};
     double t = 0;
     if (m_engine->startingQueued() || !m_engine->heardPos(&t) || t < 0)
-        return;
-    auto* self = const_cast<EngineDevice*>(this);
-    Queued next = std::move(*self->m_queued);
-    self->m_queued.reset();
-    self->m_source = std::move(next.source);
-    self->m_fileName = next.fileName;
-    self->m_sourceFile = next.stamp;
-    self->m_advancedTo = next.fileName;
-    self->m_held.reset();
-    self->m_playFrom = 0;
+        return {};
+    Queued next = std::move(*m_queued);
+    m_queued.reset();
+    m_source = std::move(next.source);
+    m_fileName = next.fileName;
+    m_sourceFile = next.stamp;
+    m_held.reset();
+    m_playFrom = 0;
     m_lastHeard = 0;
     if (!dynamic_cast<MidiSource*>(m_source.get()))
         m_engine->midi().dropIdleSynth();
-}
-
-QString EngineDevice::takeAdvance() {
-    advanceIfHeard();
-    return std::exchange(m_advancedTo, QString());
+    return next.fileName;
 }
 
 void EngineDevice::Queue(const QString& fileName) {
@@ -310,6 +307,8 @@ void EngineDevice::Queue(const QString& fileName) {
     next.entry = m_engine->queue(next.source->url(), next.source->fileOptions(), &error);
     if (next.entry == 0)
         fail(QStringLiteral("Cannot queue the file %1: %2").arg(fileName, error));
+    // The floor of the time while queued starts where the file is now.
+    m_lastHeard = currentSeconds();
     m_queued = std::move(next);
 }
 
@@ -438,7 +437,6 @@ double EngineDevice::lengthSeconds() const {
 }
 
 qint64 EngineDevice::Length() const {
-    advanceIfHeard();
     requireOpen();
     return m_source->toDevice(lengthSeconds());
 }
@@ -454,7 +452,6 @@ int EngineDevice::Tracks() const {
 }
 
 qint64 EngineDevice::Position() const {
-    advanceIfHeard();
     if (!isOpen())
         return 0;
     if (m_deadEnd)

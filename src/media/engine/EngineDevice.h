@@ -74,7 +74,6 @@ private:
     // The engine has moved on to the queued file while the open one is still being heard.
     bool inTail() const;
     // Once the queued file is heard, it becomes the open one.
-    void advanceIfHeard() const;
     double heardSeconds() const;
     // The open file was played out and what was queued failed to start: it is opened again.
     void revive();
@@ -101,7 +100,6 @@ private:
         qint64 entry = 0;
     };
     std::optional<Queued> m_queued;
-    QString m_advancedTo;           // told once by takeAdvance()
     mutable double m_lastHeard = 0; // seconds, the last position read of the file being heard
     // Played out, with nothing to follow: the queued file failed to start.
     bool m_deadEnd = false;
