@@ -54,6 +54,14 @@ private slots:
                  (QStringList{"audio/mpeg", "audio/x-wav", "audio/wav", "audio/x-ms-wma",
                               "audio/midi", "audio/x-midi", "video/x-msvideo", "video/mpeg",
                               "video/x-ms-wmv", "application/x-qarn-playlist"}));
+        // The menu entry offers the player for the same types: a file manager's "Open with".
+        QFile entry(QStringLiteral(QARN_SOURCE_DIR "/desktop/org.example.qarn.Player.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QStringList mimeLines;
+        for (const QByteArray& line : entry.readAll().split('\n'))
+            if (line.startsWith("MimeType="))
+                mimeLines << QString::fromUtf8(line.mid(9));
+        QCOMPARE(mimeLines, QStringList{supportedMimeTypes().join(';') + ';'});
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "core/paths/PathBytes.h"
 #include "core/paths/PathParts.h"
+#include "core/paths/ProgramDir.h"
+#include "core/paths/SettingsDir.h"
 
 #include <QDir>
 
@@ -262,16 +264,29 @@ QString settingsFilePath(const QString& programFilePath) {
            QStringLiteral(".INI");
 }
 
+// The program's own name with ".INI", in the settings folder.
+QString playerSettingsFile() {
+    return settingsFilePath(settingsFile(fileNameOf(programFilePath())));
+}
+
+QString lastPlaylistFile() {
+    return settingsFile(QLatin1String(kLastPlaylistName));
+}
+
+QString themesFolder(const QString& programDir) {
+    return withSlash(programDir) + QLatin1String(kThemesFolderName);
+}
+
 QString defaultLastFile(const QString& programDir) {
     return withSlash(programDir) + QStringLiteral("samples/") + QLatin1String(kSampleTuneName);
 }
 
 QString defaultThemeFolder(const QString& programDir) {
-    return withSlash(programDir) + QStringLiteral("thems/default/");
+    return themesFolder(programDir) + QStringLiteral("/default/");
 }
 
 bool isInThemesFolder(const QString& folder, const QString& programDir) {
-    const QString themes = QDir::cleanPath(withSlash(programDir) + QStringLiteral("thems"));
+    const QString themes = QDir::cleanPath(themesFolder(programDir));
     const QString clean = QDir::cleanPath(folder);
     return clean.startsWith(themes + u'/') && clean.size() > themes.size() + 1;
 }
@@ -279,7 +294,7 @@ bool isInThemesFolder(const QString& folder, const QString& programDir) {
 QString themeFolderFrom(const QString& stored, const QString& programDir,
                         const std::function<bool(const QString&)>& isReadableFile) {
     if (!stored.isEmpty() && isInThemesFolder(stored, programDir) &&
-        isReadableFile(stored + QStringLiteral("play.bmp")))
+        isReadableFile(stored + QLatin1String(kThemeMarkPicture)))
         return stored;
     return defaultThemeFolder(programDir);
 }

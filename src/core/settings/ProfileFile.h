@@ -92,8 +92,19 @@ struct PlayerSettings {
     void writeRemaining(ProfileFile& file) const;
 };
 
+// The names the player gives files and folders of its own, each written only here.
+inline constexpr char kThemesFolderName[] = "thems";
+inline constexpr char kLastPlaylistName[] = "Last.qpl";
+// A theme folder holds this picture at least.
+inline constexpr char kThemeMarkPicture[] = "play.bmp";
+
 // The program's full path with its extension replaced by ".INI" (added when it has none).
 QString settingsFilePath(const QString& programFilePath);
+// The settings file and the last playlist in the settings folder (SettingsDir.h).
+QString playerSettingsFile();
+QString lastPlaylistFile();
+// programDir/thems, without a slash at the end.
+QString themesFolder(const QString& programDir);
 // The sample tune built into the program folder.
 QString defaultLastFile(const QString& programDir);
 // programDir/thems/default/, ending in "/".
@@ -101,7 +112,7 @@ QString defaultThemeFolder(const QString& programDir);
 // Whether a folder lies inside programDir/thems/ (not thems/ itself), once "." and ".." are
 // resolved in the text.
 bool isInThemesFolder(const QString& folder, const QString& programDir);
-// stored when it lies inside the themes folder and stored + "play.bmp" is a readable file, else
+// stored when it lies inside the themes folder and holds kThemeMarkPicture as a readable file, else
 // the default theme folder.
 QString themeFolderFrom(const QString& stored, const QString& programDir,
                         const std::function<bool(const QString&)>& isReadableFile);

@@ -5,8 +5,6 @@
 #include "platform/Memory.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileDialogs.h"
-#include "ui/Windows.h"
-#include "ui/window/FormOfQarn.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -119,8 +117,7 @@ void TImageViewerOfQarn::loadFile(const QString& fileName) {
     try {
         Image->setPicture(qarn::loadPicture(fileName));
     } catch (const qarn::PictureTooLarge&) {
-        const bool english = !FormOfQarn || FormOfQarn->GetLanguage();
-        throw qarn::PictureError(qarn::msg::kPictureTooLarge.pick(english).toStdString());
+        throw qarn::PictureError(qarn::msg::kPictureTooLarge.pick(IsEnglish).toStdString());
     }
 }
 

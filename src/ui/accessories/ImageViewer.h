@@ -48,6 +48,8 @@ public:
     QFileDialog* OpenDialogOfIm();
     // What the dialog asks the user (an empty name: cancelled); tests put their answers here.
     std::function<QString()> chooseFileToOpen;
+    // The player's language, set by the main window, for the viewer's own messages.
+    bool IsEnglish = true;
 
     static QString helpText();
 

@@ -313,7 +313,6 @@ private:
 
     void readSettings();
     void writeSettings();
-    static QString settingsFileName();
     void runStartupSteps(const QString& argument, bool openLater);
     void showReopened(const QString& fileName);
     void finishStartup();

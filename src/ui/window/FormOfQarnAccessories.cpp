@@ -48,6 +48,7 @@ void TFormOfQarn::Showcalc1Click() {
 
 void TFormOfQarn::Showpicviewer1Click() {
     TImageViewerOfQarn* viewer = qarn::pictureViewer();
+    viewer->IsEnglish = GetLanguage();
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

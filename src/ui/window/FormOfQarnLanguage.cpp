@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "ui/Windows.h"
 #include "ui/accessories/Calculator.h"
+#include "ui/accessories/ImageViewer.h"
 #include "ui/accessories/Notes.h"
 #include "ui/window/Accessible.h"
 
@@ -54,6 +55,8 @@ void TFormOfQarn::LangCh() {
     };
     const bool notesShown = Form3 && Form3->isVisible();
     const bool calcShown = Form2 && Form2->isVisible();
+    if (ImageViewerOfQarn)
+        ImageViewerOfQarn->IsEnglish = english;
 
     caption(Play1, IsPlaying ? msg::kPauseCaption : msg::kPlayCaption);
     caption(Open1, {"&Open", "&Открыть"});

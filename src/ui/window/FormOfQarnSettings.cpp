@@ -21,7 +21,7 @@
 
 // Each value is applied as soon as it is read, in this order.
 void TFormOfQarn::readSettings() {
-    const qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
+    const qarn::ProfileFile ini = qarn::loadProfile(qarn::playerSettingsFile());
     const auto s = qarn::PlayerSettings::read(ini, qarn::programDir());
     ThemePath = qarn::themeFolderFrom(s.theme, qarn::programDir(), qarn::IsReadableFile);
     QList<QRect> screens;
@@ -57,7 +57,7 @@ QPoint TFormOfQarn::framePlace() const {
 // Stops at the first failure: what was saved before stays, the rest is not written.
 void TFormOfQarn::writeSettings() {
     qarn::prepareSettingsDir(qarn::settingsDir());
-    qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
+    qarn::ProfileFile ini = qarn::loadProfile(qarn::playerSettingsFile());
     qarn::PlayerSettings s;
     const QPoint place = framePlace();
     s.top = place.y();
@@ -69,18 +69,13 @@ void TFormOfQarn::writeSettings() {
     s.writeWindowAndOptions(ini);
     qarn::saveProfile(ini);
     if (Saveplaylistonexit1->isChecked())
-        qarn::writeQpl(qarn::settingsFile("Last.qpl"), PathList());
+        qarn::writeQpl(qarn::lastPlaylistFile(), PathList());
     s.lastFile = MediaPlayer1->FileName();
     s.theme = ThemePath;
     s.hidePl = Hideplaylistifinactive1->isChecked();
     s.engLang = GetLanguage();
     s.writeRemaining(ini);
     qarn::saveProfile(ini);
-}
-
-// The program's own name with ".INI", in the settings folder.
-QString TFormOfQarn::settingsFileName() {
-    return qarn::settingsFilePath(qarn::settingsFile(qarn::fileNameOf(qarn::programFilePath())));
 }
 
 // This one only flips its tick; the tick reaches the settings file at close.

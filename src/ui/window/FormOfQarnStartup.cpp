@@ -46,8 +46,8 @@ void TFormOfQarn::FormCreate() {
     if (!m_startup.socketPath.isEmpty())
         listenForCommands(m_startup.socketPath);
     // Saves killed halfway in an earlier run left their temporary files beside these two.
-    qarn::removeStaleTemporaries(settingsFileName());
-    qarn::removeStaleTemporaries(qarn::settingsFile("Last.qpl"));
+    qarn::removeStaleTemporaries(qarn::playerSettingsFile());
+    qarn::removeStaleTemporaries(qarn::lastPlaylistFile());
     Label1->setText(QStringLiteral("no file\n"));
     Label1->adjustSize();
     updateSpokenStatus();
@@ -105,14 +105,14 @@ void TFormOfQarn::runStartupSteps(const QString& argument, bool openLater) {
         }
         QString reopen;
         if (!Saveplaylistonexit1->isChecked()) {
-            const qarn::ProfileFile ini = qarn::loadProfile(settingsFileName());
+            const qarn::ProfileFile ini = qarn::loadProfile(qarn::playerSettingsFile());
             const QString last =
                 ini.readString(u"Init", u"LastFile", qarn::defaultLastFile(qarn::programDir()));
             Playlist->AppendPath(last);
             if (qarn::IsReadableFile(last))
                 reopen = last;
         } else {
-            Playlist->replaceAll(qarn::readQpl(qarn::settingsFile("Last.qpl")));
+            Playlist->replaceAll(qarn::readQpl(qarn::lastPlaylistFile()));
             reopen = Playlist->entry(0);
             // An empty list names no file, which cannot be opened: nothing more is done.
             if (reopen.isEmpty())

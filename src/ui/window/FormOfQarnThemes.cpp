@@ -84,7 +84,7 @@ void TFormOfQarn::applyTheme() {
     setStaysOnTop(scheme.isOnTop);
     giveRoundedShapes();
     // A missing "thems" folder leaves the chooser where it was.
-    DirectoryListBox1->setDirectory(qarn::programDir() + QStringLiteral("/thems"));
+    DirectoryListBox1->setDirectory(qarn::themesFolder(qarn::programDir()));
     // Now rather than later: a window about to be shown shows its shape from the start.
     updateKeyShape();
 }
