@@ -483,13 +483,15 @@ private slots:
         activate();
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("Paused"), kPlayerWaitMs);
 
-        // The menu's Minimize hides the window in the tray; its Restore brings it back.
+        // The menu's Minimize hides the window in the tray; the same item, then Restore, brings it
+        // back.
         const QString menu =
             QRegularExpression("object path \"([^\"]+)\"")
                 .match(get(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Menu"))
                 .captured(1);
         QVERIFY(!menu.isEmpty());
-        auto choose = [&](const QString& label) {
+        // The id of the item with this label, once the menu shows it; empty before.
+        auto itemLabelled = [&](const QString& label) {
             call(item, menu, "com.canonical.dbusmenu.AboutToShow", {"int32:0"});
             const QString layout = call(item, menu, "com.canonical.dbusmenu.GetLayout",
                                         {"int32:0", "int32:-1", "array:string:"});
@@ -497,14 +499,25 @@ private slots:
             const QRegularExpression entry("int32 ([0-9]+)\\s+array \\[[^\\]]*?string \"label\"\\s+"
                                            "variant\\s+string \"_?" +
                                            label + "\"");
-            const QString id = entry.match(layout).captured(1);
-            if (id.isEmpty())
-                return false;
+            return entry.match(layout).captured(1);
+        };
+        auto click = [&](const QString& id) {
             call(item, menu, "com.canonical.dbusmenu.Event",
                  {"int32:" + id, "string:clicked", "variant:int32:0", "uint32:0"});
-            return true;
         };
-        QVERIFY(choose("Minimize"));
+        QString id;
+        QVERIFY(!(id = itemLabelled("Minimize")).isEmpty());
+        click(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!visible(), kPlayerWaitMs);
+        // The same item now reads Restore, and brings the window back.
+        QVERIFY(QTest::qWaitFor([&] { return !(id = itemLabelled("Restore")).isEmpty(); },
+                                kPlayerWaitMs));
+        click(id);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(), kPlayerWaitMs);
+        // Hidden again, the host's activation brings it back too.
+        QVERIFY(QTest::qWaitFor([&] { return !(id = itemLabelled("Minimize")).isEmpty(); },
+                                kPlayerWaitMs));
+        click(id);
         QTRY_VERIFY_WITH_TIMEOUT(!visible(), kPlayerWaitMs);
         activate();
         QTRY_VERIFY_WITH_TIMEOUT(visible(), kPlayerWaitMs);
