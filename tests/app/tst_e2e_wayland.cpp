@@ -32,7 +32,8 @@ public:
 
 class Weston : public Compositor {
 public:
-    bool start(QString* error) {
+    // scale: the output's, as a HiDPI screen has it.
+    bool start(QString* error, int scale = 1) {
         if (!m_runtime.isValid() || !m_work.isValid())
             return *error = "no temporary folder", false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,6 +42,7 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start("weston", {"--backend=headless-backend.so", "--use-pixman", "--xwayland",
                                    "--debug", "--socket=qarn-test", "--width=1024", "--height=768",
+                                   "--scale=" + QString::number(scale),
                                    "--log=" + m_work.filePath("weston.log")});
         if (!m_process.waitForStarted())
             return *error = "weston does not start", false;
@@ -190,17 +192,28 @@ private:
 };
 
 // Where the picture lies whole in the screenshot (its left-out colour, its bottom-left pixel,
-// matching anything); nothing when it is not there.
-std::optional<QPoint> find(const QImage& screen, const QImage& picture) {
+// matching anything); nothing when it is not there. A blurred picture (a compositor scaling a
+// window smoothly) may differ by a few steps in most pixels, and more at its edges.
+std::optional<QPoint> find(const QImage& screen, const QImage& picture, bool blurred = false) {
     const QRgb leftOut = picture.pixel(0, picture.height() - 1);
+    const int steps = blurred ? 24 : 0;
+    int shown = 0;
+    for (int py = 0; py < picture.height(); ++py)
+        for (int px = 0; px < picture.width(); ++px)
+            shown += picture.pixel(px, py) != leftOut;
+    const int allowedMisses = blurred ? shown / 5 : 0;
+    auto near = [steps](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= steps && qAbs(qGreen(a) - qGreen(b)) <= steps &&
+               qAbs(qBlue(a) - qBlue(b)) <= steps;
+    };
     for (int y = 0; y + picture.height() <= screen.height(); ++y)
         for (int x = 0; x + picture.width() <= screen.width(); ++x) {
-            bool whole = true;
-            for (int py = 0; whole && py < picture.height(); ++py)
-                for (int px = 0; whole && px < picture.width(); ++px)
-                    whole = picture.pixel(px, py) == leftOut ||
-                            screen.pixel(x + px, y + py) == picture.pixel(px, py);
-            if (whole)
+            int misses = 0;
+            for (int py = 0; misses <= allowedMisses && py < picture.height(); ++py)
+                for (int px = 0; misses <= allowedMisses && px < picture.width(); ++px)
+                    misses += picture.pixel(px, py) != leftOut &&
+                              !near(screen.pixel(x + px, y + py), picture.pixel(px, py));
+            if (misses <= allowedMisses)
                 return QPoint(x, y);
         }
     return std::nullopt;
@@ -223,12 +236,15 @@ int pixelsNear(const QImage& screen, QRgb colour) {
 class TestE2eWayland : public QObject {
     Q_OBJECT
     std::unique_ptr<Weston> m_weston;
+    std::unique_ptr<Weston> m_westonAtScale2;
     PrivateBus m_swayBus;
     std::unique_ptr<Sway> m_sway;
     QString m_noSway;
 
     Compositor* compositor(const QString& name) {
-        return name == "sway" ? static_cast<Compositor*>(m_sway.get()) : m_weston.get();
+        if (name == "sway")
+            return m_sway.get();
+        return name == "weston at scale 2" ? m_westonAtScale2.get() : m_weston.get();
     }
 
     // The player in the compositor's session, on the platform the user names (none: the
@@ -262,6 +278,8 @@ private slots:
         m_weston = std::make_unique<Weston>();
         QString error;
         QVERIFY2(m_weston->start(&error), qPrintable(error));
+        m_westonAtScale2 = std::make_unique<Weston>();
+        QVERIFY2(m_westonAtScale2->start(&error, 2), qPrintable(error));
         if (findTool("sway").isEmpty() || findTool("waybar").isEmpty() ||
             findTool("grim").isEmpty())
             m_noSway = "needs sway, waybar and grim (the test command installs them)";
@@ -273,6 +291,7 @@ private slots:
     }
     void cleanupTestCase() {
         m_weston.reset();
+        m_westonAtScale2.reset();
         m_sway.reset();
         m_swayBus.stop();
     }
@@ -281,20 +300,30 @@ private slots:
         QTest::addColumn<QString>("compositor");
         QTest::addColumn<QString>("userPlatform");
         QTest::addColumn<bool>("onX");
+        QTest::addColumn<int>("scale"); // the screen's pixels to the window's
         for (const char* c : {"weston", "sway"}) {
-            QTest::addRow("%s, as the player chooses: XWayland", c) << c << QString() << true;
-            QTest::addRow("%s, the user names Wayland", c) << c << QString("wayland") << false;
+            QTest::addRow("%s, as the player chooses: XWayland", c) << c << QString() << true << 1;
+            QTest::addRow("%s, the user names Wayland", c) << c << QString("wayland") << false << 1;
         }
+        // A HiDPI output: the compositor doubles an X window, smoothly; a Wayland one draws at
+        // twice the size itself.
+        QTest::addRow("weston at scale 2, as the player chooses: XWayland")
+            << "weston at scale 2" << QString() << true << 2;
+        QTest::addRow("weston at scale 2, the user names Wayland")
+            << "weston at scale 2" << QString("wayland") << false << 2;
     }
     void runsInAWaylandSession() {
         QFETCH(QString, compositor);
         QFETCH(QString, userPlatform);
         QFETCH(bool, onX);
+        QFETCH(int, scale);
         if (compositor == "sway" && !m_sway)
             QSKIP(qPrintable(m_noSway));
         Compositor& c = *this->compositor(compositor);
-        const QImage play = QImage(PlayerSandbox().programDir() + "/thems/default/play.bmp")
-                                .convertToFormat(QImage::Format_RGB32);
+        // At an integer scale the picture's pixels are repeated, never blended.
+        const QImage bmp = QImage(PlayerSandbox().programDir() + "/thems/default/play.bmp")
+                               .convertToFormat(QImage::Format_RGB32);
+        const QImage play = bmp.scaled(bmp.size() * scale);
         QVERIFY(!play.isNull());
         // The desktop alone, once the shell has drawn it and no earlier window is left on it.
         QImage before;
@@ -322,13 +351,13 @@ private slots:
         while (!at && !deadline.hasExpired()) {
             QTest::qWait(200);
             shot = c.screenshot();
-            at = find(shot, play);
+            at = find(shot, play, onX && scale != 1);
         }
         QVERIFY2(at, "the window never showed its play button");
         // The default theme's panel beside the buttons is in the key colour: the desktop shows.
         // Weston lays its shadow under an X window's whole area, which may darken it there.
-        const QPoint o = *at - QPoint(1, 0);
-        const QPoint panel = o + QPoint(150, 5);
+        const QPoint o = *at - QPoint(1, 0) * scale;
+        const QPoint panel = o + QPoint(150, 5) * scale;
         const QRgb seen = shot.pixel(panel), desktop = before.pixel(panel);
         if (onX)
             QVERIFY2(seen != qRgb(226, 226, 226) && qRed(seen) <= qRed(desktop) &&
@@ -336,7 +365,8 @@ private slots:
                      qPrintable(QString::number(seen, 16)));
         else
             QCOMPARE(seen, desktop);
-        QVERIFY(shot.pixel(o + QPoint(12, 11)) != before.pixel(o + QPoint(12, 11)));
+        const QPoint button = o + QPoint(12, 11) * scale;
+        QVERIFY(shot.pixel(button) != before.pixel(button));
 
         // An X client exactly when the player chose X.
         QProcess search;
