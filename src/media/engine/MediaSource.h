@@ -59,6 +59,8 @@ class CdSource : public MediaSource {
 public:
     explicit CdSource(CdToc toc) : m_toc(std::move(toc)) {}
     QByteArray url() const override { return "cdda://"; }
+    // A drive may take seconds to answer: reads ahead on a thread of their own keep the core free.
+    FileOptions fileOptions() const override { return {{"demuxer-thread", "yes"}}; }
     void prepare(MpvEngine& engine) override;
     // libmpv reports no duration for the disc; the TOC knows it.
     double lengthSeconds(double) const override;

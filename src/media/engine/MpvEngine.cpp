@@ -123,6 +123,10 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
     setOpt(m_mpv, "load-osd-console", "no");
     setOpt(m_mpv, "load-auto-profiles", "no");
     setOpt(m_mpv, "input-default-bindings", "no");
+    // A local file's packets are read on the core's thread when its decoder wants them: the
+    // demuxer's own thread woke some 45 times a second to keep a second read ahead. A CD keeps
+    // it (see CdSource::fileOptions).
+    setOpt(m_mpv, "demuxer-thread", "no");
     setOpt(m_mpv, "audio-client-name", "Qarn player");
     setOpt(m_mpv, "title", "${filename} - Qarn player");
     if (nullOutputs) {
