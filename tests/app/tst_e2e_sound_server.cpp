@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,11 +105,28 @@ public:
         return xdotoolSearch({"--onlyvisible", "--pid", QString::number(m_process.processId())});
     }
     void key(const QString& window, const QString& keys) { pressKeys(window, keys); }
+    // The keys, again every 1.5 s until done() holds or ms have passed since the first: a key
+    // may still be lost to a focus on its way, and one more is harmless to a window that took
+    // the first; a frozen window takes none of them in time.
+    bool keyUntil(const QString& window, const QString& keys, const std::function<bool()>& done,
+                  int ms) {
+        QDeadlineTimer bound(ms);
+        while (true) {
+            key(window, keys);
+            const int wait = int(qMin<qint64>(1500, bound.remainingTime()));
+            if (QTest::qWaitFor(done, wait))
+                return true;
+            if (bound.hasExpired())
+                return false;
+            qInfo("%s again", qPrintable(keys));
+        }
+    }
     QProcess& process() { return m_process; }
     // Whether the player ended within ms; if not, where each of its threads stands goes to the
     // log (gdb), to tell a lost key from a wait.
     bool endsWithin(int ms) {
-        if (m_process.waitForFinished(ms))
+        // waitForFinished() is false for a process that has finished already.
+        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms))
             return true;
         qInfo("still running; its windows: %s", qPrintable(windows().join(' ')));
         logThreads(m_process.processId());
@@ -199,8 +217,12 @@ private slots:
         // And it still ends at once.
         const QString window = player.waitForWindow();
         QVERIFY(!window.isEmpty());
-        player.key(window, "ctrl+x");
-        QVERIFY(player.endsWithin(kAnswersMs));
+        QElapsedTimer clock;
+        clock.start();
+        player.keyUntil(
+            window, "ctrl+x", [&] { return player.process().state() == QProcess::NotRunning; },
+            kAnswersMs);
+        QVERIFY(player.endsWithin(int(qMax<qint64>(0, kAnswersMs - clock.elapsed()))));
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
     }
@@ -261,17 +283,20 @@ private slots:
         const QStringList before = player.windows();
         QElapsedTimer clock;
         clock.start();
-        player.key(window, "ctrl+o"); // the open dialog
         QString dialog;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        const bool answered = player.keyUntil(
+            window, "ctrl+o", // the open dialog
             [&] {
                 for (const QString& w : player.windows()) {
                     if (!before.contains(w))
                         dialog = w;
                 }
                 return !dialog.isEmpty();
-            }(),
+            },
             kAnswersMs);
+        if (!answered)
+            logThreads(player.process().processId()); // a wait, or a key never seen
+        QVERIFY2(answered, "no open dialog");
         qInfo("the open dialog came %lld ms after the key", clock.elapsed());
         QVERIFY2(clock.elapsed() <= kAnswersMs, qPrintable(QString::number(clock.elapsed())));
         // Escape again while the dialog stays: a key may reach it before it has the focus.
@@ -289,8 +314,10 @@ private slots:
         QVERIFY2(heard, "nothing heard once the server went on");
         server.pause();
         clock.restart();
-        player.key(window, "ctrl+x");
-        QVERIFY(player.endsWithin(kAnswersMs));
+        player.keyUntil(
+            window, "ctrl+x", [&] { return player.process().state() == QProcess::NotRunning; },
+            kAnswersMs);
+        QVERIFY(player.endsWithin(int(qMax<qint64>(0, kAnswersMs - clock.elapsed()))));
         qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);

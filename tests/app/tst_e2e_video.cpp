@@ -96,7 +96,11 @@ private slots:
             const QByteArray when = "run " + QByteArray::number(run);
             auto player = startPlayer(box, {avi}, stdinMode);
             const qint64 pid = player->processId();
-            QTRY_VERIFY2_WITH_TIMEOUT(videoWindowShown(pid, avi), when, kWaitMs);
+            // By the clock: each look runs xdotool, and QTRY_* counts looks, not time.
+            const bool shown = QTest::qWaitFor([&] { return videoWindowShown(pid, avi); }, kWaitMs);
+            if (!shown)
+                logThreads(pid);
+            QVERIFY2(shown, when + ": no video window");
             closeMainWindow(pid);
             QVERIFY2(player->waitForFinished(kWaitMs), when);
             QVERIFY2(player->exitStatus() == QProcess::NormalExit, when);
