@@ -155,11 +155,11 @@ private slots:
         auto player = start(box, english);
         const QString play = english ? "Play file" : "Играть файл";
         QList<Accessible> all;
-        QTRY_VERIFY_WITH_TIMEOUT(find(all = tree(box, player->processId()), "push button", play),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(find(all = tree(box, player->processId()), "push button", play),
+                        kPlayerWaitMs);
         // The reopened file's length is known once its check answers.
         const QString position = english ? "Position" : "Позиция";
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QARN_TRY_VERIFY(
             lookup(box, player->processId(), "slider", position).description.endsWith("1:00"),
             kPlayerWaitMs);
         all = tree(box, player->processId());
@@ -183,7 +183,7 @@ private slots:
         PlayerSandbox box;
         auto player = start(box, true);
         const QString pid = QString::number(player->processId());
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QARN_TRY_VERIFY(
             !lookup(box, player->processId(), "push button", "Play file").role.isEmpty(),
             kPlayerWaitMs);
         QProcess events;
@@ -194,9 +194,9 @@ private slots:
         int code = -1;
         probe(box, {"press", pid, "Play file"}, &code);
         QCOMPARE(code, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(lookup(box, player->processId(), "push button", "Pause playing")
-                                     .states.contains("showing"),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(lookup(box, player->processId(), "push button", "Pause playing")
+                            .states.contains("showing"),
+                        kPlayerWaitMs);
         QVERIFY(events.waitForFinished(kPlayerWaitMs));
         const QStringList heard =
             QString::fromUtf8(events.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -217,10 +217,10 @@ private slots:
         auto player = start(box, true);
         const qint64 pid = player->processId();
         QStringList shown;
-        QTRY_VERIFY_WITH_TIMEOUT(!(shown = visibleWindows(pid)).isEmpty(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!(shown = visibleWindows(pid)).isEmpty(), kPlayerWaitMs);
         const QString main = shown.first();
-        QTRY_VERIFY_WITH_TIMEOUT(!lookup(box, pid, "push button", "Play file").role.isEmpty(),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(!lookup(box, pid, "push button", "Play file").role.isEmpty(),
+                        kPlayerWaitMs);
         const QStringList order{"Play file",      "Stop playing",   "Select file to play",
                                 "CD eject/close", "Previous track", "Next track",
                                 "Position",       "Volume",         "Transparent",
@@ -230,7 +230,7 @@ private slots:
         for (int i = 0; i < 2 * order.size() && walked.count("Play file") < 2; ++i) {
             key(main, {"Tab"});
             QString now;
-            QTRY_VERIFY_WITH_TIMEOUT(!(now = focused(box, pid)).isEmpty(), kPlayerWaitMs);
+            QARN_TRY_VERIFY(!(now = focused(box, pid)).isEmpty(), kPlayerWaitMs);
             if (walked.contains("Play file") || now == "Play file")
                 walked << now;
         }
@@ -239,24 +239,23 @@ private slots:
         // Focus on Play: Space plays, and the keyboard stays on the button.
         QCOMPARE(focused(box, pid), QStringLiteral("Play file"));
         key(main, {"space"});
-        QTRY_COMPARE_WITH_TIMEOUT(focused(box, pid), QStringLiteral("Pause playing"),
-                                  kPlayerWaitMs);
+        QARN_TRY_COMPARE(focused(box, pid), QStringLiteral("Pause playing"), kPlayerWaitMs);
         // To the position bar: Right seeks 5 s on.
         key(main, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
-        QTRY_COMPARE_WITH_TIMEOUT(focused(box, pid), QStringLiteral("Position"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(focused(box, pid), QStringLiteral("Position"), kPlayerWaitMs);
         const int from = lookup(box, pid, "slider", "Position").value.toInt();
         key(main, {"Right", "Right"});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            lookup(box, pid, "slider", "Position").value.toInt() >= from + 10000, kPlayerWaitMs);
+        QARN_TRY_VERIFY(lookup(box, pid, "slider", "Position").value.toInt() >= from + 10000,
+                        kPlayerWaitMs);
         // The volume picture shows its bar and hands it the keys: Left lowers by 5 %.
         key(main, {"Tab", "space"});
-        QTRY_COMPARE_WITH_TIMEOUT(focused(box, pid), QStringLiteral("Volume"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(focused(box, pid), QStringLiteral("Volume"), kPlayerWaitMs);
         const Accessible volume = lookup(box, pid, "slider", "Volume");
         QVERIFY(volume.states.contains("focused"));
         const int level = volume.value.toInt();
         key(main, {"Left"});
-        QTRY_COMPARE_WITH_TIMEOUT(lookup(box, pid, "slider", "Volume").value.toInt(),
-                                  qMax(0, level - 3277), kPlayerWaitMs);
+        QARN_TRY_COMPARE(lookup(box, pid, "slider", "Volume").value.toInt(), qMax(0, level - 3277),
+                         kPlayerWaitMs);
 
         // The player's other windows: a menu, an accessory, a box, a dialog.
         const QStringList alone = xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)});
@@ -270,29 +269,29 @@ private slots:
         // The context menu from the keyboard (a popup: readers follow it by its focus events, not
         // in the tree), and Escape closes it.
         key(main, {"shift+F10"});
-        QTRY_VERIFY_WITH_TIMEOUT(opened(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(opened(), kPlayerWaitMs);
         key({}, {"Escape"});
-        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!opened(), kPlayerWaitMs);
         // The notes and the calculator come and go by their keys.
         for (const char* k : {"F2", "F3"}) {
             key(main, {k});
-            QTRY_VERIFY_WITH_TIMEOUT(opened(), kPlayerWaitMs);
+            QARN_TRY_VERIFY(opened(), kPlayerWaitMs);
             key(main, {k});
-            QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
+            QARN_TRY_VERIFY(!opened(), kPlayerWaitMs);
         }
         // The picture viewer, closed as any window is (the window manager's Alt+F4).
         key(main, {"F4"});
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = other()).isEmpty(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!(window = other()).isEmpty(), kPlayerWaitMs);
         key(window, {"alt+F4"});
-        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!opened(), kPlayerWaitMs);
         // About, from the menu by its letters; Escape closes it.
         key(main, {"shift+F10", "h", "a"});
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = other()).isEmpty() &&
-                                     !lookup(box, pid, "push button", "OK").role.isEmpty(),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(!(window = other()).isEmpty() &&
+                            !lookup(box, pid, "push button", "OK").role.isEmpty(),
+                        kPlayerWaitMs);
         key(other(), {"Escape"});
-        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!opened(), kPlayerWaitMs);
         // The help panel: F1 opens it, Escape from its text leaves it.
         auto helpShown = [&] {
             for (const Accessible& a : tree(box, pid))
@@ -301,13 +300,13 @@ private slots:
             return false;
         };
         key(main, {"F1"});
-        QTRY_VERIFY_WITH_TIMEOUT(helpShown(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(helpShown(), kPlayerWaitMs);
         key(main, {"Escape"});
-        QTRY_VERIFY_WITH_TIMEOUT(!helpShown(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!helpShown(), kPlayerWaitMs);
         // A file chosen by name: Ctrl+O, the name typed, Enter: it is added to the list.
         const QString second = writeWav(m_media.filePath("second.wav"), 60000);
         key(main, {"ctrl+o"});
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = other()).isEmpty(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!(window = other()).isEmpty(), kPlayerWaitMs);
         QProcess::execute("xdotool",
                           {"windowactivate", "--sync", window, "type", "--delay", "20", second});
         // The first Enter may only close the name's completion list (a window of its own).
@@ -315,13 +314,12 @@ private slots:
             const qsizetype open =
                 xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}).size();
             key({}, {"Return"});
-            QTRY_VERIFY_WITH_TIMEOUT(
-                xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}).size() < open,
-                kPlayerWaitMs);
+            QARN_TRY_VERIFY(xdotoolSearch({"--onlyvisible", "--pid", QString::number(pid)}).size() <
+                                open,
+                            kPlayerWaitMs);
         }
         QVERIFY(!opened());
-        QTRY_VERIFY_WITH_TIMEOUT(!lookup(box, pid, "list item", "second.wav").role.isEmpty(),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(!lookup(box, pid, "list item", "second.wav").role.isEmpty(), kPlayerWaitMs);
         closePlayer(*player);
     }
 };

@@ -155,7 +155,7 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(prefix() + "/bin/qarn-player", {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!visibleWindows(first.processId()).isEmpty(), kPlayerWaitMs);
 
         const Run second = run(prefix() + "/bin/qarn-player", {wav}, env());
         QCOMPARE(second.code, 0);

@@ -109,8 +109,8 @@ private slots:
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(work.path());
         second.start(box.executable(), args);
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, kPlayerWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kPlayerWaitMs);
+        QARN_TRY_COMPARE(received.size(), 1, kPlayerWaitMs);
+        QARN_TRY_COMPARE(second.state(), QProcess::NotRunning, kPlayerWaitMs);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(received.first(), QString(expected).replace("WD", work.path()));
         const QByteArray loaderLog = second.readAllStandardError();

@@ -242,7 +242,7 @@ private slots:
                 QSKIP("needs xcompmgr (the test command installs it)");
             compositor.start("xcompmgr", {});
             QVERIFY(compositor.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(x.compositingManager(), kPlayerWaitMs);
+            QARN_TRY_VERIFY(x.compositingManager(), kPlayerWaitMs);
         }
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
         auto endScale = qScopeGuard([] { qunsetenv("QT_SCALE_FACTOR"); });
@@ -263,7 +263,7 @@ private slots:
         // The default theme: Play at (1, 0), the exit button ending at 146, the label from 147
         // down from 26; the panel between them is in the key colour.
         const QPoint panel = at(150, 5);
-        QTRY_COMPARE_WITH_TIMEOUT(x.pixel(panel), desktop, kPlayerWaitMs);
+        QARN_TRY_COMPARE(x.pixel(panel), desktop, kPlayerWaitMs);
         QCOMPARE(x.pixel(o), desktop);
         if (scale == 1)
             QTRY_VERIFY(shows(x, at(1, 0), box.programDir() + "/thems/default/play.bmp"));
@@ -333,20 +333,20 @@ private slots:
         const auto release = qScopeGuard([] { xdotool({"mouseup", "1"}); });
         xdotool(QStringList{"mousemove"} + at(panel + QPoint(10, 5)));
         // As a hand would: on once the window has come along.
-        QTRY_VERIFY_WITH_TIMEOUT(x.origin(x.topLevel(w)).x() >= kLeft + 10, kPlayerWaitMs);
+        QARN_TRY_VERIFY(x.origin(x.topLevel(w)).x() >= kLeft + 10, kPlayerWaitMs);
         for (int step = 2; step <= 4; ++step)
             xdotool(QStringList{"mousemove"} + at(panel + QPoint(10 * step, 5 * step)));
         // Openbox may leave out the last motion before the release.
-        QTRY_VERIFY_WITH_TIMEOUT(x.origin(x.topLevel(w)).x() >= kLeft + 30, kPlayerWaitMs);
+        QARN_TRY_VERIFY(x.origin(x.topLevel(w)).x() >= kLeft + 30, kPlayerWaitMs);
         xdotool({"mouseup", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(!x.pointerTaken(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!x.pointerTaken(), kPlayerWaitMs);
         // Where the last motion or the one before left it: the window manager may apply the last
         // one after the release.
         auto leftWhereDropped = [&] {
             const QPoint o = x.origin(x.topLevel(w));
             return o == QPoint(kLeft + 30, kTop + 15) || o == QPoint(kLeft + 40, kTop + 20);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(leftWhereDropped(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(leftWhereDropped(), kPlayerWaitMs);
         // Released, the window stays where it was left as the pointer goes on.
         xdotool(QStringList{"mousemove"} + at(panel + QPoint(120, 90)));
         QVERIFY(!x.pointerTaken());
@@ -432,7 +432,7 @@ private slots:
         const Window w = mainWindow(player->processId());
         QVERIFY(w);
         Window video = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((video = videoWindow(player->processId(), avi)), kPlayerWaitMs);
+        QARN_TRY_VERIFY((video = videoWindow(player->processId(), avi)), kPlayerWaitMs);
         // Another program's window.
         const Window other = XCreateSimpleWindow(x.d, x.root(), 0, 0, 200, 100, 0, 0, 0xFFFFFF);
         XMapWindow(x.d, other);
@@ -495,11 +495,11 @@ private slots:
             }
         });
         watcher.start("status-notifier-watcher", {});
-        QTRY_VERIFY_WITH_TIMEOUT(watcherGet("IsStatusNotifierHostRegistered").contains("false"),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(watcherGet("IsStatusNotifierHostRegistered").contains("false"),
+                        kPlayerWaitMs);
         host.start("gtk-sni-tray-standalone", {});
-        QTRY_VERIFY_WITH_TIMEOUT(watcherGet("IsStatusNotifierHostRegistered").contains("true"),
-                                 kPlayerWaitMs);
+        QARN_TRY_VERIFY(watcherGet("IsStatusNotifierHostRegistered").contains("true"),
+                        kPlayerWaitMs);
 
         QTemporaryDir media;
         const QString wav = writeWav(media.filePath("tone.wav"), 60000);
@@ -513,21 +513,20 @@ private slots:
         QVERIFY(w);
         const QString thems = box.programDir() + "/thems/default/";
         const QPoint play = x.origin(w) + QPoint(1, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
 
         // The item is on the bus, its tip the file's name, and shown by the host.
         const QRegularExpression service(QStringLiteral("string \"(:[0-9.]+)"));
         auto itemOnBus = [&] {
             return service.match(watcherGet("RegisteredStatusNotifierItems")).captured(1);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!itemOnBus().isEmpty(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!itemOnBus().isEmpty(), kPlayerWaitMs);
         const QString item = itemOnBus();
         QTRY_VERIFY(busGet(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ToolTip")
                         .contains("tone.wav"));
         Window hostWindow = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (hostWindow = Window(windowsOf(host.processId()).value(0).toULong())) != 0,
-            kPlayerWaitMs);
+        QARN_TRY_VERIFY((hostWindow = Window(windowsOf(host.processId()).value(0).toULong())) != 0,
+                        kPlayerWaitMs);
         auto activate = [&] {
             // Two clicks within the host's double-click time (GTK's 400 ms) are one double
             // click to it, which it does not pass on: the clicks are a user's, apart.
@@ -539,19 +538,19 @@ private slots:
         };
         // Activation plays, then pauses, and the window stays as it is.
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
         QVERIFY(x.viewable(w));
         // Minimized into the tray, activation brings the window back, still paused.
         pressKeys(QString::number(w), "ctrl+m");
         QTRY_VERIFY(!x.viewable(w));
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(x.viewable(w), kPlayerWaitMs);
+        QARN_TRY_VERIFY(x.viewable(w), kPlayerWaitMs);
         QVERIFY(shows(x, play, thems + "play.bmp"));
         // And then plays again.
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
         closePlayer(*player);
     }
 
@@ -565,7 +564,7 @@ private slots:
         QVERIFY(w);
         const QString thems = box.programDir() + "/thems/default/";
         const QPoint play = x.origin(w) + QPoint(1, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
 
         const Window icon = dockedTrayIcon(x, player->processId(), w);
         QVERIFY2(icon, "the tray icon never docked");
@@ -581,7 +580,7 @@ private slots:
         };
         // A click pauses, and the window stays as it is.
         clickIcon(1);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "play.bmp"), kPlayerWaitMs);
         QVERIFY(x.viewable(w));
 
         // Minimize: off the screen and out of the window manager's list.
@@ -605,7 +604,7 @@ private slots:
 
         // And a click plays again.
         clickIcon(1);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(shows(x, play, thems + "pause.bmp"), kPlayerWaitMs);
         closePlayer(*player);
     }
 };

@@ -77,7 +77,7 @@ private slots:
         const QString list = media.filePath("three.qpl");
         qarn::writeQpl(list, files);
         auto player = start(box, {list});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
 
         QCOMPARE(ctl(box, {"metadata", "--format",
                            "{{xesam:title}}|{{xesam:url}}|{{mpris:length}}|{{mpris:trackid}}"}),
@@ -92,7 +92,7 @@ private slots:
         QTRY_VERIFY(follow.canReadLine());
         QCOMPARE(follow.readLine().trimmed(), QByteArray("Playing"));
         ctl(box, {"play-pause"});
-        QTRY_VERIFY_WITH_TIMEOUT(follow.canReadLine(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(follow.canReadLine(), kPlayerWaitMs);
         QCOMPARE(follow.readLine().trimmed(), QByteArray("Paused"));
         follow.kill();
         follow.waitForFinished();
@@ -190,8 +190,8 @@ private slots:
         QString error = "none yet";
         call({player2 + ".PlayPause"}, &error);
         QCOMPARE(error, QString());
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(player->processId(), "Qarn player").size(), 1,
-                                  kPlayerWaitMs);
+        QARN_TRY_COMPARE(visibleWindows(player->processId(), "Qarn player").size(), 1,
+                         kPlayerWaitMs);
         player->kill();
         player->waitForFinished(kPlayerWaitMs);
     }
@@ -226,12 +226,12 @@ private slots:
             "file://" + QUrl::toPercentEncoding(media.path(), "/") + "/%EF%E5%F1%ED%FF.wav";
 
         auto player = start(box, {});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
         QString error;
         call({"org.mpris.MediaPlayer2.Player.OpenUri", "string:" + url}, &error);
         QCOMPARE(error, QString());
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(
+        QARN_TRY_COMPARE(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(
             ctl(box, {"metadata", "--format", "{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}"}),
             QString::fromUtf8("Песня|The Band|Live"), kPlayerWaitMs);
         QCOMPARE(ctl(box, {"metadata", "xesam:url"}), url);
@@ -265,18 +265,18 @@ private slots:
             return pgrep.exitCode() == 0;
         };
         // The desktop's media controls ask for everything they show while the check hangs.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
         QVERIFY(checksRunning());
         QVERIFY(!ctl(box, {"metadata"}).isEmpty());
         ctl(box, {"position"});
         QVERIFY(!engineLoaded());
         // The check is given up; the file stays named, and the engine is still not loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(!checksRunning(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!checksRunning(), kPlayerWaitMs);
         QCOMPARE(ctl(box, {"metadata", "xesam:url"}), QUrl::fromLocalFile(wav).toString());
         QVERIFY(!engineLoaded());
         // Play loads it.
         ctl(box, {"play"});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(ctl(box, {"status"}), QString("Playing"), kPlayerWaitMs);
         QVERIFY(engineLoaded());
         player->terminate();
         QVERIFY(player->waitForFinished(kPlayerWaitMs));
@@ -291,7 +291,7 @@ private slots:
         ini.close();
         qarn::writeQpl(box.programDir() + "/Last.qpl", {});
         auto player = start(box, {});
-        QTRY_COMPARE_WITH_TIMEOUT(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
+        QARN_TRY_COMPARE(ctl(box, {"status"}), QString("Stopped"), kPlayerWaitMs);
         bool ok = true;
         ctl(box, {"play"}, &ok);
         QVERIFY(!ok); // an error on the bus, no box on the screen

@@ -127,7 +127,7 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start("/usr/bin/qarn-player", {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!visibleWindows(first.processId()).isEmpty(), kPlayerWaitMs);
 
         const Run second = run("/usr/bin/qarn-player", {wav}, env());
         QCOMPARE(second.code, 0);

@@ -213,7 +213,7 @@ private slots:
         auto player = box.start({});
         QVERIFY(waitForWindow(player->processId()));
         // The player asks for the volume just after its window shows.
-        QTRY_VERIFY_WITH_TIMEOUT(hasVolumeClient(player->processId()), 10000);
+        QARN_TRY_VERIFY(hasVolumeClient(player->processId()), 10000);
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "12000"});
         closePlayer(*player);
         QCOMPARE(sinkVolume(), 12000);
@@ -222,7 +222,7 @@ private slots:
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "98304"});
         auto again = box.start({});
         QVERIFY(waitForWindow(again->processId()));
-        QTRY_VERIFY_WITH_TIMEOUT(hasVolumeClient(again->processId()), 10000);
+        QARN_TRY_VERIFY(hasVolumeClient(again->processId()), 10000);
         closePlayer(*again);
         QCOMPARE(sinkVolume(), 98304);
         pactl({"set-sink-volume", "@DEFAULT_SINK@", "65536"});

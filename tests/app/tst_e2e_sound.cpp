@@ -241,7 +241,7 @@ private slots:
         }
         QVERIFY(player.forward({"-play"}));
         const qint64 pausedAt = m_rec->recordedMs();
-        QTRY_VERIFY_WITH_TIMEOUT(m_rec->recordedMs() > pausedAt + 1500, 30000);
+        QARN_TRY_VERIFY(m_rec->recordedMs() > pausedAt + 1500, 30000);
         QVERIFY(player.forward({"-play"}));
         heard = listenFor(4);
         player.stop();

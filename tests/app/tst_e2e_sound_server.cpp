@@ -238,7 +238,7 @@ private slots:
         QVERIFY(player.valid());
         QVERIFY(!player.waitForWindow().isEmpty());
         // Playing with no server: the position runs.
-        QTRY_VERIFY_WITH_TIMEOUT(positionSeen(server) >= 1.0, kPlayerWaitMs);
+        QARN_TRY_VERIFY(positionSeen(server) >= 1.0, kPlayerWaitMs);
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         const qint64 back = clockMs();
         const std::optional<Heard> heard = firstToneFrom(server, 20000);
@@ -300,7 +300,7 @@ private slots:
         qInfo("the open dialog came %lld ms after the key", clock.elapsed());
         QVERIFY2(clock.elapsed() <= kAnswersMs, qPrintable(QString::number(clock.elapsed())));
         // Escape again while the dialog stays: a key may reach it before it has the focus.
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QARN_TRY_VERIFY(
             [&] {
                 if (!player.windows().contains(dialog))
                     return true;

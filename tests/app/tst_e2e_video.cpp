@@ -4,6 +4,7 @@
 #include "PlayerProcess.h"
 #include "TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtTest>
@@ -61,10 +62,23 @@ std::unique_ptr<QProcess> startPlayer(const PlayerSandbox& box, const QStringLis
     return p;
 }
 
-// As a user does: the window manager's close key on the main window (openbox: Alt+F4).
-void closeMainWindow(qint64 pid) {
-    const QString window = visibleWindows(pid).value(0);
-    pressKeys(window, "alt+F4");
+// As a user does: the window manager's close key on the main window (openbox: Alt+F4), once
+// the window is shown (on a busy machine the video's own window may come first), and again
+// while it stays: a key may be lost to a focus on its way. Whether the player ended in time.
+bool closeMainWindow(QProcess& player) {
+    const qint64 pid = player.processId();
+    QString window;
+    if (!QTest::qWaitFor([&] { return !(window = visibleWindows(pid).value(0)).isEmpty(); },
+                         kWaitMs))
+        return false;
+    const QDeadlineTimer bound(kWaitMs);
+    do {
+        pressKeys(window, "alt+F4");
+        if (player.waitForFinished(3000))
+            return true;
+    } while (!bound.hasExpired() && visibleWindows(pid).contains(window));
+    return player.state() == QProcess::NotRunning ||
+           player.waitForFinished(int(qMax<qint64>(0, bound.remainingTime())));
 }
 
 } // namespace
@@ -101,8 +115,7 @@ private slots:
             if (!shown)
                 logThreads(pid);
             QVERIFY2(shown, when + ": no video window");
-            closeMainWindow(pid);
-            QVERIFY2(player->waitForFinished(kWaitMs), when);
+            QVERIFY2(closeMainWindow(*player), when);
             QVERIFY2(player->exitStatus() == QProcess::NormalExit, when);
             QVERIFY2(player->exitCode() == 0,
                      when + ": exit status " + QByteArray::number(player->exitCode()));
@@ -136,8 +149,7 @@ private slots:
         QVERIFY(ended);
         QVERIFY(shown);
         QVERIFY(videoWindowShown(pid, mpg));
-        closeMainWindow(pid);
-        QVERIFY(player->waitForFinished(kWaitMs));
+        QVERIFY(closeMainWindow(*player));
         QCOMPARE(player->exitCode(), 0);
     }
 };

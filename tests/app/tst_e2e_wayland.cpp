@@ -427,7 +427,7 @@ private slots:
         QVERIFY2(seen >= 320 * 240 / 2, qPrintable(QString("%1 pixels of the clip").arg(seen)));
 
         closePlayer(player);
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(c.screenshot(), green) < 320 * 240 / 10, kPlayerWaitMs);
+        QARN_TRY_VERIFY(pixelsNear(c.screenshot(), green) < 320 * 240 / 10, kPlayerWaitMs);
     }
 
     // waybar is the tray under sway: the item registers and shows there, its activation plays
@@ -478,12 +478,12 @@ private slots:
             search.waitForFinished(kPlayerWaitMs);
             return !search.readAllStandardOutput().trimmed().isEmpty();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(visible(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(visible(), kPlayerWaitMs);
 
         // Registered with waybar's watcher, its tip the file's name, drawn in the bar.
         const QRegularExpression service(QStringLiteral("string \"([^\"/]+)(/[^\"]*)?\""));
         QString item;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QARN_TRY_VERIFY(
             !(item =
                   service
                       .match(get("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
@@ -501,7 +501,7 @@ private slots:
                     changed += now.pixel(x, y) != bare.pixel(x, y);
             return changed;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(barChanged() > 50, kPlayerWaitMs);
+        QARN_TRY_VERIFY(barChanged() > 50, kPlayerWaitMs);
 
         // Activation plays, then pauses.
         auto activate = [&] {
@@ -509,9 +509,9 @@ private slots:
                  {"int32:0", "int32:0"});
         };
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(status().contains("Playing"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(status().contains("Playing"), kPlayerWaitMs);
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(status().contains("Paused"), kPlayerWaitMs);
+        QARN_TRY_VERIFY(status().contains("Paused"), kPlayerWaitMs);
 
         // The menu's Minimize hides the window in the tray; the same item, then Restore, brings it
         // back.
@@ -538,19 +538,19 @@ private slots:
         QString id;
         QVERIFY(!(id = itemLabelled("Minimize")).isEmpty());
         click(id);
-        QTRY_VERIFY_WITH_TIMEOUT(!visible(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!visible(), kPlayerWaitMs);
         // The same item now reads Restore, and brings the window back.
         QVERIFY(QTest::qWaitFor([&] { return !(id = itemLabelled("Restore")).isEmpty(); },
                                 kPlayerWaitMs));
         click(id);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(visible(), kPlayerWaitMs);
         // Hidden again, the host's activation brings it back too.
         QVERIFY(QTest::qWaitFor([&] { return !(id = itemLabelled("Minimize")).isEmpty(); },
                                 kPlayerWaitMs));
         click(id);
-        QTRY_VERIFY_WITH_TIMEOUT(!visible(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(!visible(), kPlayerWaitMs);
         activate();
-        QTRY_VERIFY_WITH_TIMEOUT(visible(), kPlayerWaitMs);
+        QARN_TRY_VERIFY(visible(), kPlayerWaitMs);
         QVERIFY(status().contains("Paused"));
 
         player.terminate();

@@ -115,6 +115,10 @@ void pressKeys(const QString& window, const QString& keys) {
         p.waitForFinished(kPlayerWaitMs);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
+    if (window.isEmpty()) {
+        qWarning("no window to press %s in", qPrintable(keys));
+        return;
+    }
     const QDeadlineTimer deadline(kPlayerWaitMs);
     do {
         QProcess::execute("xdotool", {"windowactivate", "--sync", window});

@@ -6,8 +6,23 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <memory>
+
+// Waits by the clock until the expression holds, then checks it. QTRY_* counts its tries, so
+// an expression that runs a tool (xdotool, a reader's probe) stretched its bound many times
+// over, past the test function's own limit.
+#define QARN_TRY_VERIFY(expr, ms)                                                                  \
+    do {                                                                                           \
+        const bool qarnHeld = QTest::qWaitFor([&] { return bool(expr); }, ms);                     \
+        QVERIFY2(qarnHeld, #expr);                                                                 \
+    } while (false)
+#define QARN_TRY_COMPARE(actual, expected, ms)                                                     \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ms);                         \
+        QCOMPARE(actual, expected);                                                                \
+    } while (false)
 
 namespace qarn::test {
 
