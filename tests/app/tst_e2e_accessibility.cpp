@@ -159,9 +159,18 @@ private slots:
                         kPlayerWaitMs);
         // The reopened file's length is known once its check answers.
         const QString position = english ? "Position" : "Позиция";
-        QARN_TRY_VERIFY(
-            lookup(box, player->processId(), "slider", position).description.endsWith("1:00"),
+        const bool known = QTest::qWaitFor(
+            [&] {
+                return lookup(box, player->processId(), "slider", position)
+                    .description.endsWith("1:00");
+            },
             kPlayerWaitMs);
+        if (!known) {
+            qInfo("position reads \"%s\"",
+                  qPrintable(lookup(box, player->processId(), "slider", position).description));
+            logThreads(player->processId());
+        }
+        QVERIFY(known);
         all = tree(box, player->processId());
         for (const Expected& c : kControls) {
             const QString name = QString::fromUtf8(english ? c.english : c.russian);
