@@ -110,16 +110,19 @@ public:
     // the first; a frozen window takes none of them in time.
     bool keyUntil(const QString& window, const QString& keys, const std::function<bool()>& done,
                   int ms) {
-        QDeadlineTimer bound(ms);
-        while (true) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto left = [&] { return int(qMax<qint64>(0, ms - clock.elapsed())); };
+        while (windows().contains(window)) {
             key(window, keys);
-            const int wait = int(qMin<qint64>(1500, bound.remainingTime()));
-            if (QTest::qWaitFor(done, wait))
+            if (QTest::qWaitFor(done, qMin(1500, left())))
                 return true;
-            if (bound.hasExpired())
+            if (left() == 0)
                 return false;
             qInfo("%s again", qPrintable(keys));
         }
+        // The window went (the player ending): no more keys.
+        return QTest::qWaitFor(done, left());
     }
     QProcess& process() { return m_process; }
     // Whether the player ended within ms; if not, where each of its threads stands goes to the
@@ -219,10 +222,12 @@ private slots:
         QVERIFY(!window.isEmpty());
         QElapsedTimer clock;
         clock.start();
-        player.keyUntil(
+        const bool ended = player.keyUntil(
             window, "ctrl+x", [&] { return player.process().state() == QProcess::NotRunning; },
             kAnswersMs);
-        QVERIFY(player.endsWithin(int(qMax<qint64>(0, kAnswersMs - clock.elapsed()))));
+        if (!ended)
+            player.endsWithin(0); // logs its threads
+        QVERIFY2(ended, "not ended within the bound");
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
     }
@@ -314,10 +319,12 @@ private slots:
         QVERIFY2(heard, "nothing heard once the server went on");
         server.pause();
         clock.restart();
-        player.keyUntil(
+        const bool ended = player.keyUntil(
             window, "ctrl+x", [&] { return player.process().state() == QProcess::NotRunning; },
             kAnswersMs);
-        QVERIFY(player.endsWithin(int(qMax<qint64>(0, kAnswersMs - clock.elapsed()))));
+        if (!ended)
+            player.endsWithin(0); // logs its threads
+        QVERIFY2(ended, "not ended within the bound");
         qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);

@@ -121,6 +121,9 @@ void pressKeys(const QString& window, const QString& keys) {
     }
     const QDeadlineTimer deadline(kPlayerWaitMs);
     do {
+        // A window gone (its player ending) takes no keys: nothing to wait for.
+        if (QProcess::execute("xdotool", {"getwindowname", window}) != 0)
+            return;
         QProcess::execute("xdotool", {"windowactivate", "--sync", window});
         if (QTest::qWaitFor([&] { return focused() == window; }, 2000))
             break;
