@@ -20,6 +20,7 @@ using namespace qarn::test;
 class TestE2eMpris : public QObject {
     Q_OBJECT
     PrivateBus m_bus;
+    mutable QString m_lastCtlError;
 
     QProcessEnvironment env(const PlayerSandbox& box) const {
         QProcessEnvironment e = box.environment();
@@ -31,9 +32,18 @@ class TestE2eMpris : public QObject {
         QProcess p;
         p.setProcessEnvironment(env(box));
         p.start("playerctl", QStringList{"-p", "qarn_player"} + args);
-        p.waitForFinished(10000);
+        const bool finished = p.waitForFinished(10000);
+        const bool succeeded = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (ok)
-            *ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            *ok = succeeded;
+        // What playerctl says when it finds no player, each new message once: a run where no
+        // player was ever found left nothing to go on.
+        const QString said = finished ? QString::fromUtf8(p.readAllStandardError()).trimmed()
+                                      : QStringLiteral("playerctl did not end in 10 s");
+        if (!succeeded && said != m_lastCtlError) {
+            m_lastCtlError = said;
+            qInfo("playerctl %s: %s", qPrintable(args.join(' ')), qPrintable(said));
+        }
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     std::unique_ptr<QProcess> start(const PlayerSandbox& box, const QStringList& args) {
