@@ -125,6 +125,16 @@ public:
         return QTest::qWaitFor(done, left());
     }
     QProcess& process() { return m_process; }
+    // Ctrl+X, again while the window stays, until the player has ended, within kAnswersMs; if
+    // it has not, its threads go to the log.
+    bool endsByCtrlX(const QString& window) {
+        const bool ended = keyUntil(
+            window, "ctrl+x", [&] { return m_process.state() == QProcess::NotRunning; },
+            kAnswersMs);
+        if (!ended)
+            endsWithin(0);
+        return ended;
+    }
     // Whether the player ended within ms; if not, where each of its threads stands goes to the
     // log (gdb), to tell a lost key from a wait.
     bool endsWithin(int ms) {
@@ -220,14 +230,7 @@ private slots:
         // And it still ends at once.
         const QString window = player.waitForWindow();
         QVERIFY(!window.isEmpty());
-        QElapsedTimer clock;
-        clock.start();
-        const bool ended = player.keyUntil(
-            window, "ctrl+x", [&] { return player.process().state() == QProcess::NotRunning; },
-            kAnswersMs);
-        if (!ended)
-            player.endsWithin(0); // logs its threads
-        QVERIFY2(ended, "not ended within the bound");
+        QVERIFY2(player.endsByCtrlX(window), "not ended within the bound");
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
     }
@@ -319,12 +322,7 @@ private slots:
         QVERIFY2(heard, "nothing heard once the server went on");
         server.pause();
         clock.restart();
-        const bool ended = player.keyUntil(
-            window, "ctrl+x", [&] { return player.process().state() == QProcess::NotRunning; },
-            kAnswersMs);
-        if (!ended)
-            player.endsWithin(0); // logs its threads
-        QVERIFY2(ended, "not ended within the bound");
+        QVERIFY2(player.endsByCtrlX(window), "not ended within the bound");
         qInfo("ended %lld ms after Ctrl+X with the server stopped", clock.elapsed());
         QCOMPARE(player.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.process().exitCode(), 0);
