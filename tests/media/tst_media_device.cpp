@@ -4,6 +4,7 @@
 #include "media/MediaDevice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -172,6 +173,50 @@ private slots:
         d.setPosition(0); // seeking while playing stops too
         QCOMPARE(d.mode(), Mode::Stopped);
         QCOMPARE(d.Position(), qint64(0));
+    }
+
+    // The time told while playing runs forward only, and a jump asked for is seen at once, never
+    // a time from before it.
+    void positionRunsForwardAndFollowsJumps_data() { mediaRows(); }
+    void positionRunsForwardAndFollowsJumps() {
+        QFETCH(QString, suffix);
+        if (m_media[suffix].isEmpty())
+            QSKIP("ffmpeg is missing");
+        MediaDevice d;
+        openFile(d, m_media[suffix]);
+        d.Play();
+        qint64 last = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500) {
+            const qint64 now = d.Position();
+            QVERIFY2(now >= last, qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            last = now;
+            QTest::qWait(20);
+        }
+        QVERIFY(last > 500);
+        const auto startsAt = [&](qint64 to, const char* what) {
+            for (int i = 0; i < 15; ++i) {
+                const qint64 now = d.Position();
+                if (now < to || now >= to + 800)
+                    return QStringLiteral("%1 after %2 at %3").arg(now).arg(what).arg(to);
+                QTest::qWait(20);
+            }
+            return QString();
+        };
+        for (const qint64 to : {qint64(200), qint64(2000), qint64(100)}) {
+            d.setPosition(to);
+            d.Play();
+            const QString wrong = startsAt(to, "a seek");
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        d.setPosition(2000);
+        d.Play();
+        QTest::qWait(300);
+        openFile(d, m_media[suffix == "wav" ? "mid" : "wav"]);
+        d.Play();
+        const QString wrong = startsAt(0, "another file opened");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void endReadsAsLengthAndPlayRestarts_data() { mediaRows(); }

@@ -8,10 +8,12 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <future>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -26,6 +28,8 @@ enum : quint64 {
     kCurrentOutput,
     kEofFact,
     kDurationFact,
+    kTime,
+    kTimeFact,
     kIgnored,
     kFirstRequest = 100,
 };
@@ -47,6 +51,9 @@ constexpr char kServerOutputs[] = "pulse,alsa";
 // sanitizer build) within a tick; one held up on its sound output (a server that stopped
 // answering) only after the server's own timeouts, half a minute each. It is waited for once.
 constexpr std::chrono::milliseconds kTimeReadWait{250};
+// While the time the core tells is up to date it is still read this often: a reading left
+// unanswered is how a core held up is found.
+constexpr std::chrono::milliseconds kTimeReadEvery{1000};
 // What any other wait on a held-up core is cut to.
 constexpr int kHeldUpWaitMs = 100;
 constexpr char kWindowClosedMessage[] = "qarn-window-closed";
@@ -167,6 +174,9 @@ MpvEngine::MpvEngine(bool nullOutputs, QObject* parent)
     mpv_command(m_mpv, bind);
     m_clock = std::make_unique<TimeReader>(m_mpv);
     // Observed rather than read: every read wakes the player core, and the tick reads often.
+    // The time is told as it changes, some four times a second while playing; a reading on every
+    // tick woke the core and two more threads ten times a second.
+    mpv_observe_property(m_mpv, kTime, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, kCurrentOutput, "current-ao", MPV_FORMAT_STRING);
@@ -241,6 +251,8 @@ void MpvEngine::terminate() {
     }
     m_loadedEntry = m_loadingEntry = m_endingEntry = m_queuedEntry = 0;
     m_loadDone = true;
+    m_toldCurrent = false;
+    m_timeQuestions = 0;
 }
 
 void MpvEngine::wakeup(void* ctx) {
@@ -273,6 +285,17 @@ void MpvEngine::report() {
 }
 
 void MpvEngine::handle(const mpv_event& e) {
+    switch (e.event_id) {
+    case MPV_EVENT_START_FILE:
+    case MPV_EVENT_FILE_LOADED:
+    case MPV_EVENT_END_FILE:
+    case MPV_EVENT_SEEK:
+    case MPV_EVENT_PLAYBACK_RESTART:
+        timeMayJump();
+        break;
+    default:
+        break;
+    }
     switch (e.event_id) {
     case MPV_EVENT_START_FILE:
         m_startedEntry = static_cast<const mpv_event_start_file*>(e.data)->playlist_entry_id;
@@ -361,6 +384,14 @@ void MpvEngine::handle(const mpv_event& e) {
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
+        if (e.reply_userdata == kTimeFact) {
+            // Every telling after this answer is up to date.
+            const auto* p = static_cast<const mpv_event_property*>(e.data);
+            m_toldKnown = e.error >= 0 && p->format == MPV_FORMAT_DOUBLE;
+            m_toldTime = m_toldKnown ? *static_cast<const double*>(p->data) : 0;
+            m_toldCurrent = --m_timeQuestions == 0;
+            break;
+        }
         if (e.reply_userdata != kEofFact && e.reply_userdata != kDurationFact)
             break;
         m_factsPending = qMax(m_factsPending - 1, 0);
@@ -375,7 +406,10 @@ void MpvEngine::handle(const mpv_event& e) {
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(e.data);
-        if (e.reply_userdata == kEofReached && !m_gaplessStart) {
+        if (e.reply_userdata == kTime) {
+            m_toldKnown = p->format == MPV_FORMAT_DOUBLE;
+            m_toldTime = m_toldKnown ? *static_cast<const double*>(p->data) : 0;
+        } else if (e.reply_userdata == kEofReached && !m_gaplessStart) {
             m_eof = p->format == MPV_FORMAT_FLAG && *static_cast<const int*>(p->data) != 0;
         } else if (e.reply_userdata == kDuration) {
             m_duration = p->format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(p->data) : 0;
@@ -422,12 +456,15 @@ int MpvEngine::call(const char** args, int timeoutMs) {
         return MPV_ERROR_UNINITIALIZED;
     const quint64 id = m_nextRequest++;
     const int rc = mpv_command_async(m_mpv, id, args);
+    timeMayJump();
     return rc < 0 ? rc : awaitReply(id, timeoutMs);
 }
 
 void MpvEngine::post(const char** args) {
-    if (m_mpv)
-        mpv_command_async(m_mpv, kIgnored, args);
+    if (!m_mpv)
+        return;
+    mpv_command_async(m_mpv, kIgnored, args);
+    timeMayJump();
 }
 
 void MpvEngine::postProperty(const char* name, const char* value) {
@@ -435,6 +472,16 @@ void MpvEngine::postProperty(const char* name, const char* value) {
         return;
     char* text = const_cast<char*>(value); // only read
     mpv_set_property_async(m_mpv, kIgnored, name, MPV_FORMAT_STRING, &text);
+    timeMayJump();
+}
+
+// The core answers in order: a telling that comes after this question's answer is about
+// everything asked before it.
+void MpvEngine::timeMayJump() {
+    m_toldCurrent = false;
+    m_readSinceTold = std::numeric_limits<double>::lowest();
+    if (m_mpv && mpv_get_property_async(m_mpv, kTimeFact, "time-pos", MPV_FORMAT_DOUBLE) >= 0)
+        ++m_timeQuestions;
 }
 
 // Notices about what was before (a previous file's end, a position before a seek) may still be
@@ -465,6 +512,7 @@ QString MpvEngine::load(const QByteArray& url, const FileOptions& fileOptions, i
     m_lastTime = 0;
     const quint64 id = m_nextRequest++;
     const int rc = loadFile(m_mpv, url, fileOptions, nullptr, "replace", id);
+    timeMayJump();
     // "replace" empties the core's playlist, and with it what was queued.
     if (std::exchange(m_queuedEntry, 0) != 0)
         endGapless();
@@ -526,6 +574,7 @@ qint64 MpvEngine::queue(const QByteArray& url, const FileOptions& fileOptions, Q
     unqueue();
     const quint64 id = m_nextRequest++;
     int rc = loadFile(m_mpv, url, fileOptions, nullptr, "append", id);
+    timeMayJump();
     if (rc >= 0)
         rc = awaitReply(id, kCommandTimeoutMs);
     if (rc == kNoReply) {
@@ -605,6 +654,7 @@ void MpvEngine::setPaused(bool paused) {
     }
     int flag = paused ? 1 : 0;
     mpv_set_property_async(m_mpv, kIgnored, "pause", MPV_FORMAT_FLAG, &flag);
+    timeMayJump();
 }
 
 void MpvEngine::dropVideo() {
@@ -651,9 +701,15 @@ bool MpvEngine::heardPos(double* seconds) const {
 double MpvEngine::timePos() const {
     if (!m_mpv || !m_clock)
         return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_toldCurrent && now - m_lastRead < kTimeReadEvery)
+        return m_toldKnown ? (m_lastTime = std::max(m_toldTime, m_readSinceTold)) : 0;
+    m_lastRead = now;
     double t = 0;
     switch (m_clock->read(&t, kTimeReadWait)) {
     case TimeReader::Answer::Known:
+        if (m_toldCurrent)
+            m_readSinceTold = t;
         return m_lastTime = t;
     case TimeReader::Answer::Unknown:
         return 0;

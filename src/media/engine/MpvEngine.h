@@ -13,7 +13,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -124,12 +126,23 @@ private:
     void terminate();
     void restoreVideo();
     void report();
+    // What was asked of the core, or what it did, may make its time jump.
+    void timeMayJump();
 
     // Shared with the core's end: streams may still run until the core is destroyed.
     std::shared_ptr<MidiProtocol> m_midi;
     mpv_handle* m_mpv = nullptr;
     std::unique_ptr<TimeReader> m_clock;
     mutable double m_lastTime = 0; // the last time read, given while the core is held up
+    // The time as the core last told it unasked, and whether that telling is up to date: it is
+    // not from a request or a jump of the core's until the answer to a question asked after it.
+    double m_toldTime = 0;
+    bool m_toldKnown = false;
+    bool m_toldCurrent = false;
+    int m_timeQuestions = 0;
+    mutable std::chrono::steady_clock::time_point m_lastRead;
+    // A reading taken while the telling is up to date: a telling still on its way is older.
+    mutable double m_readSinceTold = std::numeric_limits<double>::lowest();
     std::unique_ptr<SoundServerWatch> m_server; // none with null outputs
     QByteArray m_outputs;                       // the output list last given to the core
     QByteArray m_currentOutput;
