@@ -454,6 +454,26 @@ private slots:
         QCOMPARE(w->keyShapeUpdates(), before + 3);
     }
 
+    // A moving handle and the time left draw only their own places again; the shape is the one
+    // the whole window drawn again would give.
+    void keyShapeOfAMovingHandleIsTheWholeWindows() {
+        theme("default", "");
+        create();
+        showWindow();
+        QTRY_VERIFY(!w->mask().isEmpty());
+        w->TrackBar1->setMaximum(100000);
+        QCoreApplication::processEvents();
+        for (const int value : {1, 30000, 30500, 99999, 100000, 0}) {
+            w->TrackBar1->setValue(value);
+            w->Label1->setText(QStringLiteral("Left\n%1 min").arg(value % 7));
+            w->keyAreaChanged(w->Label1);
+            QCoreApplication::processEvents();
+            const QRegion shape = w->mask();
+            w->updateKeyShape();
+            QCOMPARE(shape, w->mask());
+        }
+    }
+
     // Text and lists are never cut by the key, even where their pixels are the key's colour.
     void keyNeverCutsTextOrLists() {
         theme("default", "");

@@ -595,8 +595,8 @@ void TFormOfQarn::bindHandlers() {
     // New tick marks for a new length, and the handles where they now stand.
     connect(TrackBar1, &QSlider::rangeChanged, this, [this] { keyShapeChanged(); });
     for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3}) {
-        connect(slider, &QSlider::valueChanged, this, [this] { keyHandleMoved(); });
-        connect(slider, &QSlider::sliderMoved, this, [this] { keyHandleMoved(); });
+        connect(slider, &QSlider::valueChanged, this, [this, slider] { keyHandleMoved(slider); });
+        connect(slider, &QSlider::sliderMoved, this, [this, slider] { keyHandleMoved(slider); });
     }
     // The focused control is kept out of the colour key's cut.
     m_focusWatch =

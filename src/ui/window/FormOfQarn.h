@@ -275,6 +275,8 @@ public:
     void giveRoundedShapes();
     // Recomputes the shape now; otherwise it follows changes of the content on its own.
     void updateKeyShape();
+    // What one control draws changed, and nothing else: only its place is drawn again.
+    void keyAreaChanged(const QWidget* control);
     // How often the shape has been computed.
     int keyShapeUpdates() const { return m_keyShapeUpdates; }
 
@@ -321,9 +323,16 @@ private:
     void changeWindowFlags(Qt::WindowFlags which, bool on);
     // The shape is computed once the current event is handled, however many changes it brings.
     void keyShapeChanged();
-    // The sliders' handles where they stand now; the shape is made again when one moves.
+    void scheduleKeyShape();
+    // What the window draws in other colours than the key, within area.
+    QRegion drawnWithoutKey(const QRect& area);
+    void redrawKeyShape(const QRect& area);
+    void applyKeyShape();
+    // The sliders' handles where they stand now (an empty one for a hidden slider); the shape is
+    // made again when one moves.
+    QRect keyHandle(const QSlider* slider) const;
     QList<QRect> currentHandles() const;
-    void keyHandleMoved();
+    void keyHandleMoved(const QSlider* slider);
     void notesHiddenByItself();
     void calcHiddenByItself();
     // Keeps the keyboard and a screen reader on whichever of Play and Pause is shown.
@@ -366,6 +375,9 @@ private:
     bool m_minimized = false;
     bool m_colourKey = false;
     bool m_keyShapePending = false;
+    bool m_keyShapeWhole = false; // more than the handles changed since the last shape
+    QRegion m_keyDrawn;           // what the last drawing showed in other colours than the key
+    QRegion m_keyRedraw;          // the sliders whose handles moved since
     int m_keyShapeUpdates = 0;
     // The focus came by Tab or Shift+Tab (and is shown so), not by a click or activation.
     bool m_keyboardFocus = false;

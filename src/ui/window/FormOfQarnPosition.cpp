@@ -52,10 +52,14 @@ void TFormOfQarn::Timer1Timer() {
         const qint64 length = MediaPlayer1->Length(); // refused when nothing is open
         const qint64 position = MediaPlayer1->Position();
         const qint64 millisecondsLeft = MediaPlayer1->MillisecondsBetween(position, length);
-        Label1->setText(
-            qarn::msg::kTimeLeft.pick(GetLanguage()).arg(qarn::minutesLeft(millisecondsLeft)));
-        Label1->adjustSize();
-        updateSpokenStatus();
+        const QString left =
+            qarn::msg::kTimeLeft.pick(GetLanguage()).arg(qarn::minutesLeft(millisecondsLeft));
+        if (left != Label1->text()) {
+            Label1->setText(left);
+            Label1->adjustSize();
+            updateSpokenStatus();
+            keyAreaChanged(Label1);
+        }
         if (!advanced.isEmpty()) {
             const std::optional<qarn::ChosenAhead> chosen = std::exchange(m_chosenAhead, {});
             if (chosen && chosen->end.action == qarn::EndOfMedia::PlayEntry)
@@ -157,7 +161,7 @@ void TFormOfQarn::seekByKeys(qint64 delta) {
             MediaPlayer1->Play();
         const QSignalBlocker shownOnly(TrackBar1);
         TrackBar1->setValue(int(std::clamp<qint64>(to, 0, TrackBar1->maximum())));
-        keyHandleMoved();
+        keyHandleMoved(TrackBar1);
     } catch (const EMCIDeviceError&) {
         qarn::showMessage(qarn::msg::kCannotRewind.pick(GetLanguage()));
     }

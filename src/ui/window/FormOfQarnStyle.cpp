@@ -145,28 +145,33 @@ bool TFormOfQarn::isContentOfPanels(const QObject* o) const {
 }
 
 void TFormOfQarn::keyShapeChanged() {
+    m_keyShapeWhole = true;
+    scheduleKeyShape();
+}
+
+void TFormOfQarn::scheduleKeyShape() {
     if (!m_colourKey || m_keyShapePending)
         return;
     m_keyShapePending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_keyShapePending)
+            if (!m_keyShapePending)
+                return;
+            if (m_keyShapeWhole || m_keyDrawn.isEmpty())
                 updateKeyShape();
+            else
+                redrawKeyShape(m_keyRedraw.boundingRect());
         },
         Qt::QueuedConnection);
 }
 
-void TFormOfQarn::updateKeyShape() {
-    m_keyShapePending = false;
-    if (!m_colourKey)
-        return;
-    ++m_keyShapeUpdates;
-    QImage drawn(size(), QImage::Format_RGB32);
+QRegion TFormOfQarn::drawnWithoutKey(const QRect& area) {
+    QImage drawn(area.size(), QImage::Format_RGB32);
     // The whole window, not what the present shape leaves of it.
     if (m_keyEraser)
         m_keyEraser->setSuspended(true);
-    render(&drawn, QPoint(), QRegion(),
+    render(&drawn, QPoint(), QRegion(area),
            QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     if (m_keyEraser)
         m_keyEraser->setSuspended(false);
@@ -175,7 +180,32 @@ void TFormOfQarn::updateKeyShape() {
         drawn.bytesPerLine() / 4, qarn::rgbOfStoredColour(qarn::kKeyColour));
     QRegion shape;
     shape.setRects(rects.data(), int(rects.size()));
+    return shape.translated(area.topLeft());
+}
+
+void TFormOfQarn::updateKeyShape() {
+    if (!m_colourKey) {
+        m_keyShapePending = false;
+        return;
+    }
+    m_keyDrawn = drawnWithoutKey(rect());
+    applyKeyShape();
+}
+
+// A handle that moves changes only what is drawn in its slider: the rest of the window need not
+// be drawn again for it (the position bar's handle moves every second or so while playing).
+void TFormOfQarn::redrawKeyShape(const QRect& area) {
+    m_keyDrawn = (m_keyDrawn - area) + drawnWithoutKey(area & rect());
+    applyKeyShape();
+}
+
+void TFormOfQarn::applyKeyShape() {
+    m_keyShapePending = false;
+    m_keyShapeWhole = false;
+    m_keyRedraw = {};
+    ++m_keyShapeUpdates;
     const QRgb key = qarn::rgbOfStoredColour(qarn::kKeyColour);
+    QRegion shape = m_keyDrawn;
     for (QWidget* c : findChildren<QWidget*>()) {
         // The panels carry the key itself; inside a control kept whole there is nothing to add.
         if (c == Panel1 || c == Panel2 || !c->isVisibleTo(this) || !keptWhole(c, key))
@@ -211,18 +241,30 @@ void TFormOfQarn::updateKeyShape() {
     }
 }
 
-QList<QRect> TFormOfQarn::currentHandles() const {
-    QList<QRect> handles;
-    for (const QSlider* slider : {TrackBar1, TrackBar2, TrackBar3})
-        if (slider->isVisibleTo(this))
-            handles << (unclippedRect(slider, this) &
-                        handleRect(slider).translated(slider->mapTo(this, QPoint())));
-    return handles;
+QRect TFormOfQarn::keyHandle(const QSlider* slider) const {
+    return slider->isVisibleTo(this)
+               ? unclippedRect(slider, this) &
+                     handleRect(slider).translated(slider->mapTo(this, QPoint()))
+               : QRect();
 }
 
-void TFormOfQarn::keyHandleMoved() {
-    if (m_colourKey && currentHandles() != m_keyHandles)
-        keyShapeChanged();
+QList<QRect> TFormOfQarn::currentHandles() const {
+    return {keyHandle(TrackBar1), keyHandle(TrackBar2), keyHandle(TrackBar3)};
+}
+
+void TFormOfQarn::keyHandleMoved(const QSlider* slider) {
+    if (!m_colourKey)
+        return;
+    const int which = slider == TrackBar1 ? 0 : slider == TrackBar2 ? 1 : 2;
+    if (m_keyHandles.size() != 3 || keyHandle(slider) != m_keyHandles[which])
+        keyAreaChanged(slider);
+}
+
+void TFormOfQarn::keyAreaChanged(const QWidget* control) {
+    if (!m_colourKey)
+        return;
+    m_keyRedraw += unclippedRect(control, this);
+    scheduleKeyShape();
 }
 
 void TFormOfQarn::None1Click() {
