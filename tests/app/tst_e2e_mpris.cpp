@@ -50,6 +50,11 @@ class TestE2eMpris : public QObject {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env(box));
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A player that ends before its test does leaves playerctl nothing to find: say so.
+        connect(p.get(), &QProcess::finished, this, [](int code, QProcess::ExitStatus status) {
+            qInfo("the player ended: exit code %d%s", code,
+                  status == QProcess::CrashExit ? ", crashed" : "");
+        });
         p->start(box.executable(), args);
         p->waitForStarted();
         return p;
