@@ -303,7 +303,7 @@ void realPlayer(const QString& mp3) {
     }
     const qint64 pid = player.processId();
     constexpr int kSettleMs = 10000;
-    constexpr int kMeasureMs = 30000;
+    constexpr int kMeasureMs = 60000;
     constexpr int kRestMs = 60000;
     spin(kSettleMs);
     std::printf("\nthe player itself (qarn-player with its window and 100 ms tick), playing a "
@@ -311,16 +311,26 @@ void realPlayer(const QString& mp3) {
                 kSettleMs / 1000);
     Mappings playing = readMappings(pid);
     printMappings(playing, 12);
-    const Use u0 = useOf(pid);
-    QElapsedTimer wall;
-    wall.start();
-    spin(kMeasureMs);
-    const Use u1 = useOf(pid);
-    const double seconds = double(wall.elapsed()) / 1000;
-    std::printf("  CPU while playing, %d s: %.2f %% of a core; %.1f wakeups/s (voluntary context "
-                "switches of all its threads); load average %s\n",
-                kMeasureMs / 1000, 100 * (u1.cpu - u0.cpu) / seconds,
-                double(u1.wakeups - u0.wakeups) / seconds, qPrintable(loadAverage()));
+    // Several windows: one alone swings by a third on a shared machine.
+    constexpr int kWindows = 3;
+    std::vector<double> cpu, wakeups;
+    for (int i = 0; i < kWindows; ++i) {
+        const Use u0 = useOf(pid);
+        QElapsedTimer wall;
+        wall.start();
+        spin(kMeasureMs / kWindows);
+        const Use u1 = useOf(pid);
+        const double seconds = double(wall.elapsed()) / 1000;
+        cpu.push_back(100 * (u1.cpu - u0.cpu) / seconds);
+        wakeups.push_back(double(u1.wakeups - u0.wakeups) / seconds);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wakeups.begin(), wakeups.end());
+    std::printf("  CPU while playing, %d windows of %d s: median %.2f %% of a core (%.2f to %.2f); "
+                "median %.1f wakeups/s (%.1f to %.1f; voluntary context switches of all its "
+                "threads); load average %s\n",
+                kWindows, kMeasureMs / kWindows / 1000, cpu[kWindows / 2], cpu.front(), cpu.back(),
+                wakeups[kWindows / 2], wakeups.front(), wakeups.back(), qPrintable(loadAverage()));
     const qint64 beforeStop = residentKb(pid);
     if (!stopThroughBus(pid)) {
         std::printf("  Stop: not sent (no session bus, or the player is not on it)\n");
