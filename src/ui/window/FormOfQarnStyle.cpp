@@ -195,7 +195,9 @@ void TFormOfQarn::updateKeyShape() {
 // A handle that moves changes only what is drawn in its slider: the rest of the window need not
 // be drawn again for it (the position bar's handle moves every second or so while playing).
 void TFormOfQarn::redrawKeyShape(const QRect& area) {
-    m_keyDrawn = (m_keyDrawn - area) + drawnWithoutKey(area & rect());
+    // A control hidden or clipped away has no place to draw again (an empty area would draw all).
+    if (const QRect drawn = area & rect(); !drawn.isEmpty())
+        m_keyDrawn = (m_keyDrawn - drawn) + drawnWithoutKey(drawn);
     applyKeyShape();
 }
 
