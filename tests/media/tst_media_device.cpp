@@ -195,10 +195,14 @@ private slots:
             QTest::qWait(20);
         }
         QVERIFY(last > 500);
+        // From the jump on, never more than the time since it (and a little): a starved test
+        // reads late, never a time from before the jump.
         const auto startsAt = [&](qint64 to, const char* what) {
+            QElapsedTimer since;
+            since.start();
             for (int i = 0; i < 15; ++i) {
                 const qint64 now = d.Position();
-                if (now < to || now >= to + 800)
+                if (now < to || now > to + since.elapsed() + 300)
                     return QStringLiteral("%1 after %2 at %3").arg(now).arg(what).arg(to);
                 QTest::qWait(20);
             }

@@ -708,8 +708,9 @@ double MpvEngine::timePos() const {
     double t = 0;
     switch (m_clock->read(&t, kTimeReadWait)) {
     case TimeReader::Answer::Known:
-        if (m_toldCurrent)
-            m_readSinceTold = t;
+        // Newer than the answer to the question asked at the last jump, which may still be on
+        // its way: that answer must not take the time back.
+        m_readSinceTold = t;
         return m_lastTime = t;
     case TimeReader::Answer::Unknown:
         return 0;

@@ -141,7 +141,7 @@ private:
     bool m_toldCurrent = false;
     int m_timeQuestions = 0;
     mutable std::chrono::steady_clock::time_point m_lastRead;
-    // A reading taken while the telling is up to date: a telling still on its way is older.
+    // The last reading since the last jump: a telling or an answer still on its way is older.
     mutable double m_readSinceTold = std::numeric_limits<double>::lowest();
     std::unique_ptr<SoundServerWatch> m_server; // none with null outputs
     QByteArray m_outputs;                       // the output list last given to the core
