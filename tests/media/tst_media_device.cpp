@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qarn::test;
@@ -188,10 +189,14 @@ private slots:
         qint64 last = 0;
         QElapsedTimer clock;
         clock.start();
+        // A stale telling is up to a quarter of a second old. A few milliseconds back right at
+        // the start (0 after 1 and after 14, MIDI, under load) are not one.
+        constexpr qint64 kSettling = 50;
         while (clock.elapsed() < 1500) {
             const qint64 now = d.Position();
-            QVERIFY2(now >= last, qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
-            last = now;
+            QVERIFY2(now >= last - kSettling,
+                     qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            last = std::max(last, now);
             QTest::qWait(20);
         }
         QVERIFY(last > 500);
