@@ -479,7 +479,7 @@ void MpvEngine::postProperty(const char* name, const char* value) {
 // everything asked before it.
 void MpvEngine::timeMayJump() {
     m_toldCurrent = false;
-    m_readSinceTold = std::numeric_limits<double>::lowest();
+    m_readSinceJump = std::numeric_limits<double>::lowest();
     if (m_mpv && mpv_get_property_async(m_mpv, kTimeFact, "time-pos", MPV_FORMAT_DOUBLE) >= 0)
         ++m_timeQuestions;
 }
@@ -703,14 +703,14 @@ double MpvEngine::timePos() const {
         return 0;
     const auto now = std::chrono::steady_clock::now();
     if (m_toldCurrent && now - m_lastRead < kTimeReadEvery)
-        return m_toldKnown ? (m_lastTime = std::max(m_toldTime, m_readSinceTold)) : 0;
+        return m_toldKnown ? (m_lastTime = std::max(m_toldTime, m_readSinceJump)) : 0;
     m_lastRead = now;
     double t = 0;
     switch (m_clock->read(&t, kTimeReadWait)) {
     case TimeReader::Answer::Known:
         // Newer than the answer to the question asked at the last jump, which may still be on
         // its way: that answer must not take the time back.
-        m_readSinceTold = t;
+        m_readSinceJump = t;
         return m_lastTime = t;
     case TimeReader::Answer::Unknown:
         return 0;

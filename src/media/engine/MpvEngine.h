@@ -142,7 +142,7 @@ private:
     int m_timeQuestions = 0;
     mutable std::chrono::steady_clock::time_point m_lastRead;
     // The last reading since the last jump: a telling or an answer still on its way is older.
-    mutable double m_readSinceTold = std::numeric_limits<double>::lowest();
+    mutable double m_readSinceJump = std::numeric_limits<double>::lowest();
     std::unique_ptr<SoundServerWatch> m_server; // none with null outputs
     QByteArray m_outputs;                       // the output list last given to the core
     QByteArray m_currentOutput;

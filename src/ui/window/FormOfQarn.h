@@ -377,7 +377,7 @@ private:
     bool m_keyShapePending = false;
     bool m_keyShapeWhole = false; // more than the handles changed since the last shape
     QRegion m_keyDrawn;           // what the last drawing showed in other colours than the key
-    QRegion m_keyRedraw;          // the sliders whose handles moved since
+    QRegion m_keyRedraw;          // the controls that alone changed since (handles, time left)
     int m_keyShapeUpdates = 0;
     // The focus came by Tab or Shift+Tab (and is shown so), not by a click or activation.
     bool m_keyboardFocus = false;
